@@ -158,7 +158,7 @@ private slots:
         QTest::newRow("overflow") << "SELECT LPAD('x', 1e300) FROM DUAL"
                                   << "ORA-01426";
         QTest::newRow("infinite") << "SELECT RPAD('x', 9e999) FROM DUAL"
-                                  << "ORA-01722";
+                                  << "ORA-01426";
     }
     void padWidthsAreBounded() {
         QFETCH(QString, sql);

@@ -145,10 +145,11 @@ private slots:
             << "2020-02-29 00:00:00,2021-02-28 00:00:00,2021-03-31 00:00:00";
         QTest::newRow("last_day") << "SELECT LAST_DAY(DATE '2020-02-10') FROM dual"
                                   << "2020-02-29 00:00:00";
+        // Oracle: 1.03225806451612903225806451612903225806; the fraction is kept to 15 digits.
         QTest::newRow("months_between")
             << "SELECT MONTHS_BETWEEN(DATE '2020-03-31', DATE '2020-02-29'), "
                "MONTHS_BETWEEN(DATE '1995-02-02', DATE '1995-01-01') FROM dual"
-            << "1,1.03225806451613";
+            << "1,1.032258064516129";
         QTest::newRow("trunc and round dates")
             << "SELECT TRUNC(DATE '2020-05-17', 'MM'), ROUND(DATE '2020-05-17', 'MM'), "
                "ROUND(DATE '2020-07-01', 'YYYY') FROM dual"

@@ -3,9 +3,9 @@
 #include "db/embedded/FunctionGuard.h"
 #include "db/embedded/OracleDates.h"
 #include "db/embedded/OracleFunctions.h"
+#include "db/embedded/SqlNumbers.h"
 #include "db/embedded/SqlValues.h"
 
-#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -50,19 +50,6 @@ std::optional<DateTime> defaultFormatDate(std::string_view text) {
     t.month = month;
     t.day = static_cast<int>(day);
     return t;
-}
-
-// Rounds half away from zero, reading a product within a hair of .5 as .5, so that 1.005 at
-// two places is 1.01 as its decimal text says, not 1.00 as its binary value would give.
-double roundToScale(double value, long long scale) {
-    const double factor = std::pow(10.0, static_cast<double>(scale));
-    const double scaled = value * factor;
-    const double whole = std::trunc(scaled);
-    const double rest = std::abs(scaled - whole);
-    double rounded = std::round(scaled);
-    if (std::abs(rest - 0.5) <= 1e-9 * std::max(1.0, std::abs(scaled)))
-        rounded = whole + (scaled < 0 ? -1 : 1);
-    return rounded / factor;
 }
 
 // The rules of the types seen lately. A trigger runs as a program of its own for every row, so
@@ -112,31 +99,20 @@ void fitFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
         return;
     }
     case ColumnFitRule::Kind::Number: {
-        const int type = sqlite3_value_numeric_type(value);
-        if (type != SQLITE_INTEGER && type != SQLITE_FLOAT) {
-            fail("ORA-01722: invalid number");
+        // In exact decimals: a value written back unchanged stays exactly as it was.
+        std::optional<OracleNumber> number = numberArgument(value);
+        if (!number) {
+            sqlite3_result_null(ctx);
             return;
         }
-        if (type == SQLITE_INTEGER && rule->scale >= 0 && rule->precision < 0) {
-            sqlite3_result_value(ctx, value);
-            return;
-        }
-        double number = sqlite3_value_double(value);
-        const long long scale = std::max(0LL, rule->scale);
         if (rule->scale >= 0)
-            number = roundToScale(number, scale);
-        if (rule->precision >= 0 &&
-            std::abs(number) >= std::pow(10.0, static_cast<double>(rule->precision - scale))) {
+            *number = number->rounded(rule->scale);
+        if (rule->precision >= 0 && !number->isZero() &&
+            number->magnitude() >= rule->precision - std::max(0LL, rule->scale)) {
             fail("ORA-01438: value larger than specified precision allowed for this column");
             return;
         }
-        if (rule->scale < 0 && rule->precision < 0) {
-            sqlite3_result_value(ctx, value);
-        } else if (std::trunc(number) == number && std::abs(number) < 9.2e18) {
-            sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(number));
-        } else {
-            sqlite3_result_double(ctx, number);
-        }
+        resultNumber(ctx, *number);
         return;
     }
     case ColumnFitRule::Kind::Date: {

@@ -1,27 +1,10 @@
-// Oracle's arithmetic on one level of a statement: exact division, and + and - that also work
-// on dates.
+// Oracle's arithmetic on one level of a statement: every operator becomes a function of the
+// engine's, which computes in exact decimals, divides exactly (ORA-01476 on zero) and lets + and
+// - work on dates.
 
 #include "db/embedded/DialectLevels.h"
 
 namespace bm::db::dialect {
-
-// Oracle's NUMBER division is exact, and dividing by zero is an error: a / b becomes
-// a*1.0/bm_divisor(b). The factor goes right before the operator, so it takes whatever stands
-// to its left at the same precedence.
-void rewriteDivision(const std::vector<Item> &items, Insertions &edits) {
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (!items[i].isOp("/"))
-            continue;
-        const std::size_t left = prevSignificant(items, i);
-        const std::size_t first = nextSignificant(items, i);
-        if (left == std::string::npos || first == std::string::npos)
-            continue;
-        const std::size_t last = operandEnd(items, first);
-        edits.before[items[i].first] += "*1.0";
-        edits.before[items[first].first] += "bm_divisor(";
-        edits.after[items[last].last] += ")";
-    }
-}
 
 namespace {
 
@@ -110,6 +93,69 @@ void rewriteAddition(const std::vector<Item> &items, Insertions &edits) {
         for (std::size_t k = 0; k < operators.size(); ++k) {
             edits.replace[items[operators[k]].first].assign(1, ',');
             std::size_t last = terms[k + 1].second - 1;
+            while (items[last].trivia())
+                --last;
+            edits.after[items[last].last] += ")";
+        }
+    }
+}
+
+// A sign that stands where an operand may start (after an operator, a comma, an opening word)
+// belongs to that operand; after an operand it is the binary operator.
+bool isUnarySign(const std::vector<Item> &items, std::size_t i) {
+    if (!items[i].isOp("-") && !items[i].isOp("+"))
+        return true;
+    const std::size_t before = prevSignificant(items, i);
+    if (before == std::string::npos)
+        return true;
+    const Item &b = items[before];
+    if (!b.token)
+        return false; // a group: (…) or CASE … END
+    const Token &t = *b.token;
+    if (t.kind == TokenKind::Number || t.kind == TokenKind::String || b.isName() || t.is("NULL"))
+        return false;
+    return !t.isOp(")");
+}
+
+// a * b / c becomes bm_divide(bm_times(a, b), c), left to right as Oracle reads it. Runs after
+// rewriteAddition, so that a term's functions go inside the sum's.
+void rewriteMultiplication(const std::vector<Item> &items, Insertions &edits) {
+    for (std::size_t i = 0; i < items.size();) {
+        const std::size_t start = i;
+        if (items[i].trivia() || !isUnarySign(items, i)) {
+            ++i;
+            continue;
+        }
+        std::size_t end = parseOperand(items, i);
+        if (end == std::string::npos) {
+            ++i;
+            continue;
+        }
+        std::vector<std::size_t> operators, ends;
+        for (;;) {
+            const std::size_t op = nextSignificant(items, end - 1);
+            if (op == std::string::npos || !(items[op].isOp("*") || items[op].isOp("/")))
+                break;
+            const std::size_t after = parseOperand(items, op + 1);
+            if (after == std::string::npos)
+                break;
+            operators.push_back(op);
+            ends.push_back(after);
+            end = after;
+        }
+        i = end;
+        if (operators.empty())
+            continue;
+        std::size_t firstToken = start;
+        while (items[firstToken].trivia())
+            ++firstToken;
+        std::string &prefix = edits.before[items[firstToken].first];
+        for (auto op = operators.rbegin(); op != operators.rend(); ++op)
+            prefix.append(items[*op].isOp("*") ? std::string_view("bm_times(")
+                                               : std::string_view("bm_divide("));
+        for (std::size_t k = 0; k < operators.size(); ++k) {
+            edits.replace[items[operators[k]].first].assign(1, ',');
+            std::size_t last = ends[k] - 1;
             while (items[last].trivia())
                 --last;
             edits.after[items[last].last] += ")";

@@ -100,6 +100,13 @@ std::size_t operandEnd(const std::vector<Item> &items, std::size_t first) {
                    what + " is not offered by the embedded engine; an Oracle database runs it.");
 }
 
+OracleNumber literalNumber(const Token &token) {
+    if (const auto n = OracleNumber::parse(token.text))
+        return *n;
+    throw AppError(kErrStatementRejected, "Brindlemark embedded engine",
+                   "ORA-01722: invalid number");
+}
+
 bool isWord(const Item &item, std::string_view word) {
     return item.token && item.token->is(word);
 }

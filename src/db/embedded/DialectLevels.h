@@ -4,6 +4,7 @@
 // (tokens, and groups seen whole), the edits collected on them, and the rewrites of one level.
 
 #include "db/embedded/OracleDialect.h"
+#include "db/embedded/OracleNumber.h"
 
 #include <map>
 #include <string>
@@ -45,13 +46,15 @@ struct Insertions {
 };
 
 [[noreturn]] void notOffered(const std::string &what);
+// A number literal's value, read as Oracle reads it.
+OracleNumber literalNumber(const Token &token);
 bool isWord(const Item &item, std::string_view word);
 // The text of items first to last (inclusive), as written.
 std::string itemText(const std::vector<Token> &tokens, const std::vector<Item> &items,
                      std::size_t first, std::size_t last);
 
 // The rewrites of one level.
-void rewriteDivision(const std::vector<Item> &items, Insertions &edits);
+void rewriteMultiplication(const std::vector<Item> &items, Insertions &edits);
 void rewriteAddition(const std::vector<Item> &items, Insertions &edits);
 void rewriteRowLimiting(const std::vector<Token> &tokens, const std::vector<Item> &items,
                         std::size_t insertAt, Insertions &edits);

@@ -1,6 +1,7 @@
 // Oracle's row limiting on one level of a statement.
 
 #include "db/embedded/DialectLevels.h"
+#include "db/embedded/OracleNumber.h"
 
 #include <algorithm>
 
@@ -107,11 +108,14 @@ void rewriteRowLimiting(const std::vector<Token> &tokens, const std::vector<Item
                        "that query in an inline view and limit the outer one)");
         if (aggregated())
             notOffered("ROWNUM in a query that aggregates its rows");
-        const long long n = std::stoll(items[value].token->text);
-        const long long rows = items[op].isOp("<")    ? std::max(0LL, n - 1)
-                               : items[op].isOp("<=") ? std::max(0LL, n)
-                               : n == 1               ? 1
-                                                      : 0;
+        // The rows numbered 1, 2, … that pass: below n, up to n, or the first when n is 1.
+        const OracleNumber n = literalNumber(*items[value].token);
+        const long long whole = n.wholePart(INT64_MAX / 2);
+        const bool fraction = compare(n, OracleNumber::whole(whole)) != 0;
+        const long long rows = items[op].isOp("<")    ? std::max(0LL, whole - (fraction ? 0 : 1))
+                               : items[op].isOp("<=") ? std::max(0LL, whole)
+                               : n == OracleNumber::whole(1) ? 1
+                                                             : 0;
         limit = std::to_string(rows);
         if (isWord(items[before], "WHERE")) {
             if (after != std::string::npos && isWord(items[after], "AND"))

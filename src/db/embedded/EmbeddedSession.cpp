@@ -5,12 +5,15 @@
 #include "db/embedded/Dictionary.h"
 #include "db/embedded/ExplainPlan.h"
 #include "db/embedded/OracleFunctions.h"
+#include "db/embedded/OracleNumber.h"
 #include "db/embedded/Sequences.h"
 #include "db/embedded/SessionRegistry.h"
 #include "db/embedded/SyntaxErrors.h"
 #include "sql/AppError.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <sqlite3.h>
 
 namespace bm::db {
@@ -62,6 +65,25 @@ FieldType typeFromDeclaration(const char *declared) {
     if (has("INT") || has("NUM") || has("DEC") || has("REAL") || has("FLOA") || has("DOUB"))
         return FieldType::Numeric;
     return FieldType::Text;
+}
+
+// A double as the number it carries (its shortest decimal), written as the grid shows numbers;
+// a binary infinity or NaN as Oracle writes a BINARY_DOUBLE's.
+std::string_view numberText(double value, char (&buffer)[64]) {
+    const double size = std::fabs(value);
+    if (size > 1e-40 && size < 1e40) {
+        // The shortest digits that read back as the double, without an exponent.
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                       std::chars_format::fixed)
+                             .ptr;
+        return {buffer, static_cast<std::size_t>(end - buffer)};
+    }
+    const auto n = OracleNumber::fromDouble(value);
+    const std::string text =
+        n ? n->text() : (value != value ? "Nan" : (value < 0 ? "-Inf" : "Inf"));
+    const std::size_t length = std::min(text.size(), sizeof buffer);
+    std::copy_n(text.data(), length, buffer);
+    return {buffer, length};
 }
 
 FieldType typeFromValue(int sqliteType) {
@@ -439,7 +461,7 @@ bool EmbeddedCursor::fetch(Recordset &into, std::size_t maxRows) {
     if (done_)
         return false;
     const int columns = static_cast<int>(fields_.size());
-    char number[32];
+    char number[64];
     for (std::size_t rows = 0; rows < maxRows; ++rows) {
         const int rc = sqlite3_step(stmt_);
         session_.waitingForLock_ = false;
@@ -463,15 +485,9 @@ bool EmbeddedCursor::fetch(Recordset &into, std::size_t maxRows) {
             case SQLITE_NULL:
                 into.appendNull(i);
                 break;
-            case SQLITE_FLOAT: {
-                // As a number prints, without the ".0" SQLite adds to whole reals.
-                const auto end =
-                    std::to_chars(number, number + sizeof number, sqlite3_column_double(stmt_, i),
-                                  std::chars_format::general, 15)
-                        .ptr;
-                into.appendCell(i, std::string_view(number, end - number));
+            case SQLITE_FLOAT:
+                into.appendCell(i, numberText(sqlite3_column_double(stmt_, i), number));
                 break;
-            }
             case SQLITE_BLOB: {
                 const auto *bytes =
                     static_cast<const unsigned char *>(sqlite3_column_blob(stmt_, i));

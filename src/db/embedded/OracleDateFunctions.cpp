@@ -5,6 +5,7 @@
 #include "db/embedded/FunctionGuard.h"
 #include "db/embedded/OracleDates.h"
 #include "db/embedded/OracleFunctions.h"
+#include "db/embedded/SqlNumbers.h"
 #include "db/embedded/SqlValues.h"
 
 #include <algorithm>
@@ -28,16 +29,7 @@ void resultDateTime(sqlite3_context *ctx, const DateTime &t) {
 // A number as Oracle's TO_CHAR writes it without a format: no trailing zeros, no leading zero
 // before the point.
 std::string plainNumber(sqlite3_value *v) {
-    if (sqlite3_value_numeric_type(v) == SQLITE_INTEGER)
-        return std::to_string(sqlite3_value_int64(v));
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.15g", sqlite3_value_double(v));
-    std::string out = buffer;
-    if (out.rfind("0.", 0) == 0)
-        out.erase(0, 1);
-    else if (out.rfind("-0.", 0) == 0)
-        out.erase(1, 1);
-    return out;
+    return numberArgument(v)->oracleText();
 }
 
 // TO_CHAR of a number with a format of 9, 0, the group separator ",", the point "." and FM.
@@ -305,8 +297,12 @@ void addMonthsFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
     const auto date = dateArgument(ctx, argc, argv);
     if (!date)
         return;
-    resultDateTime(
-        ctx, addMonths(*date, static_cast<long long>(std::trunc(sqlite3_value_double(argv[1])))));
+    const auto months = numberArgument(argv[1]);
+    // Past 12 * 15000 months every date leaves Oracle's years.
+    const DateTime out = addMonths(*date, months->wholePart(12 * 15000));
+    if (out.year < -4712 || out.year > 9999 || out.year == 0)
+        throw NumberError("ORA-01841: (full) year must be between -4713 and +9999, and not be 0");
+    resultDateTime(ctx, out);
 }
 
 void lastDayFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
@@ -328,19 +324,18 @@ void monthsBetweenFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
         sqlite3_result_error(ctx, "ORA-01861: literal does not match format string", -1);
         return;
     }
-    const double months = static_cast<double>((a->year - b->year) * 12 + (a->month - b->month));
+    const auto months = OracleNumber::whole((a->year - b->year) * 12 + (a->month - b->month));
     const bool lastDays =
         a->day == daysInMonth(a->year, a->month) && b->day == daysInMonth(b->year, b->month);
     if (a->day == b->day || lastDays) {
-        sqlite3_result_double(ctx, months);
+        resultNumber(ctx, months);
         return;
     }
     // The rest as a fraction of a 31-day month, the time of day included.
-    const double rest =
-        (a->day - b->day) / 31.0 +
-        ((a->hour - b->hour) * 3600 + (a->minute - b->minute) * 60 + (a->second - b->second)) /
-            (31.0 * 86400.0);
-    sqlite3_result_double(ctx, months + rest);
+    const long long seconds = (a->day - b->day) * 86400LL + (a->hour - b->hour) * 3600LL +
+                              (a->minute - b->minute) * 60LL + (a->second - b->second);
+    resultNumber(ctx, months + OracleNumber::divide(OracleNumber::whole(seconds),
+                                                    OracleNumber::whole(31LL * 86400)));
 }
 
 // A date cut to the unit the format names, or rounded to the nearer one.
@@ -406,27 +401,11 @@ void cutFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv, bool roun
         }
         return;
     }
-    const int type = sqlite3_value_numeric_type(argv[0]);
-    if (type != SQLITE_INTEGER && type != SQLITE_FLOAT) {
-        sqlite3_result_error(ctx, "ORA-01722: invalid number", -1);
-        return;
-    }
-    const int places = argc > 1 ? static_cast<int>(std::trunc(sqlite3_value_double(argv[1]))) : 0;
-    if (type == SQLITE_INTEGER && places >= 0) {
-        sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
-        return;
-    }
-    const double value = sqlite3_value_double(argv[0]);
-    const double scale = std::pow(10.0, places);
-    const double scaled = value * scale;
-    // A half that binary fractions miss by a hair is still a half.
-    const double nudged = round ? scaled * (1 + 4 * DBL_EPSILON) : scaled;
-    const double cut = round ? std::round(nudged) : std::trunc(scaled);
-    const double result = cut / scale;
-    if (places <= 0 && std::fabs(result) < 9e15)
-        sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(result));
-    else
-        sqlite3_result_double(ctx, result);
+    const OracleNumber number = *numberArgument(argv[0]);
+    // Places are whole (TRUNC of the argument); any count past the digits a number has
+    // leaves it as it is, or makes it 0.
+    const long long places = argc > 1 ? numberArgument(argv[1])->wholePart(1000000) : 0;
+    resultNumber(ctx, round ? number.rounded(places) : number.truncated(places));
 }
 
 void truncFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv) {

@@ -289,7 +289,7 @@ std::string rewriteLevels(const std::vector<Token> &tokens, const DialectContext
             checkGrouping(tokens, items, *context);
         rewriteRowLimiting(tokens, items, insertAt, edits);
         rewriteAddition(items, edits);
-        rewriteDivision(items, edits);
+        rewriteMultiplication(items, edits);
         rewriteNullOrdering(items, edits);
     }
     std::string out;
@@ -311,12 +311,41 @@ std::string rewriteLevels(const std::vector<Token> &tokens, const DialectContext
     return out;
 }
 
+namespace {
+
+// A number literal the engine cannot carry exactly is refused before SQLite would round it.
+void checkNumberLiterals(const std::vector<Token> &tokens) {
+    const Token *before[2] = {nullptr, nullptr}; // the two significant tokens before
+    for (const Token &t : tokens) {
+        if (t.isTrivia())
+            continue;
+        const bool rowNumberBound = before[1] && before[0] && before[1]->is("ROWNUM") &&
+                                    (before[0]->isOp("<") || before[0]->isOp("<=") ||
+                                     before[0]->isOp("="));
+        before[1] = before[0];
+        before[0] = &t;
+        // A bound on ROWNUM is only compared with row numbers, which it reads itself.
+        if (t.kind != TokenKind::Number || rowNumberBound)
+            continue;
+        const OracleNumber n = dialect::literalNumber(t);
+        if (n.magnitude() > 125)
+            throw AppError(kErrStatementRejected, "Brindlemark embedded engine",
+                           "ORA-01426: numeric overflow");
+        if (!n.carriable())
+            throw AppError(kErrStatementRejected, "Brindlemark embedded engine",
+                           OracleNumber::cannotHoldMessage("The number " + t.text));
+    }
+}
+
+} // namespace
+
 std::string translateStatement(std::vector<Token> tokens, const DialectContext &context) {
     if (isPlSql(tokens))
         throw AppError(kErrStatementRejected, "Brindlemark embedded engine",
                        "PL/SQL blocks and stored program units (procedures, functions, packages, "
                        "triggers, types) need an Oracle database: the embedded engine cannot run "
                        "them.");
+    checkNumberLiterals(tokens);
     // The names a definition gives are stored as Oracle stores unquoted names: in capitals, so
     // that the dictionary, the schema tree and the headings show them as Oracle would. Names
     // are matched without regard to case, so files made with small letters keep working.

@@ -268,91 +268,6 @@ OracleColumnType oracleColumnType(const std::string &declared) {
     return type;
 }
 
-std::optional<double> dateDays(sqlite3_value *v) {
-    if (sqlite3_value_type(v) != SQLITE_TEXT)
-        return std::nullopt;
-    const auto date = parseStoredDate(textOf(v));
-    return date ? std::optional<double>(toDays(*date)) : std::nullopt;
-}
-
-void resultDate(sqlite3_context *ctx, double days) {
-    const std::string text = storedDate(fromDays(days));
-    sqlite3_result_text(ctx, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-}
-
-// A number for arithmetic: null stays null (false), text that is no number is Oracle's error.
-bool numberOf(sqlite3_context *ctx, sqlite3_value *v, sqlite3_value *&out) {
-    const int type = sqlite3_value_numeric_type(v);
-    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
-        out = v;
-        return true;
-    }
-    if (!isNullish(v))
-        sqlite3_result_error(ctx, "ORA-01722: invalid number", -1);
-    return false;
-}
-
-void arithmetic(sqlite3_context *ctx, sqlite3_value **argv, bool add) {
-    if (isNullish(argv[0]) || isNullish(argv[1])) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    const auto leftDate = dateDays(argv[0]);
-    const auto rightDate = dateDays(argv[1]);
-    if (leftDate && rightDate) {
-        if (add) {
-            sqlite3_result_error(ctx, "ORA-00975: date + date not allowed", -1);
-            return;
-        }
-        sqlite3_result_double(ctx, *leftDate - *rightDate); // days between
-        return;
-    }
-    sqlite3_value *a = nullptr, *b = nullptr;
-    if (leftDate || rightDate) {
-        if (rightDate && !add) {
-            sqlite3_result_error(ctx, "ORA-00932: inconsistent datatypes: expected NUMBER got DATE",
-                                 -1);
-            return;
-        }
-        if (!numberOf(ctx, leftDate ? argv[1] : argv[0], a))
-            return;
-        const double days = sqlite3_value_double(a);
-        resultDate(ctx, (leftDate ? *leftDate : *rightDate) + (add ? days : -days));
-        return;
-    }
-    if (!numberOf(ctx, argv[0], a) || !numberOf(ctx, argv[1], b))
-        return;
-    if (sqlite3_value_numeric_type(a) == SQLITE_INTEGER &&
-        sqlite3_value_numeric_type(b) == SQLITE_INTEGER) {
-        const sqlite3_int64 x = sqlite3_value_int64(a), y = sqlite3_value_int64(b);
-        sqlite3_int64 r;
-        if (!(add ? __builtin_add_overflow(x, y, &r) : __builtin_sub_overflow(x, y, &r))) {
-            sqlite3_result_int64(ctx, r);
-            return;
-        }
-    }
-    const double x = sqlite3_value_double(a), y = sqlite3_value_double(b);
-    sqlite3_result_double(ctx, add ? x + y : x - y);
-}
-
-void plusFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
-    arithmetic(ctx, argv, true);
-}
-void minusFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
-    arithmetic(ctx, argv, false);
-}
-
-// The right operand of a division: a zero is Oracle's error, not SQLite's silent null.
-void divisorFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
-    sqlite3_value *v = argv[0];
-    const int type = sqlite3_value_numeric_type(v);
-    if ((type == SQLITE_INTEGER || type == SQLITE_FLOAT) && sqlite3_value_double(v) == 0.0) {
-        sqlite3_result_error(ctx, "ORA-01476: divisor is equal to zero", -1);
-        return;
-    }
-    resultValueOrNull(ctx, v);
-}
-
 // SUBSTR as Oracle counts: characters from 1, a start of 0 taken as 1, a negative start
 // counted from the end; a length below 1, or nothing left, gives null.
 void substrFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
@@ -392,6 +307,7 @@ void registerOracleFunctions(sqlite3 *db) {
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     registerOracleDateFunctions(db);
     registerOracleTextFunctions(db);
+    registerNumberFunctions(db);
     for (int n = 2; n <= 3; ++n) {
         sqlite3_create_function(db, "LPAD", n, flags, nullptr, guarded<lpadFunction>, nullptr,
                                 nullptr);
@@ -399,12 +315,6 @@ void registerOracleFunctions(sqlite3 *db) {
                                 nullptr);
     }
     sqlite3_create_function(db, "DECODE", -1, flags, nullptr, guarded<decodeFunction>, nullptr,
-                            nullptr);
-    sqlite3_create_function(db, "BM_PLUS", 2, flags, nullptr, guarded<plusFunction>, nullptr,
-                            nullptr);
-    sqlite3_create_function(db, "BM_MINUS", 2, flags, nullptr, guarded<minusFunction>, nullptr,
-                            nullptr);
-    sqlite3_create_function(db, "BM_DIVISOR", 1, flags, nullptr, guarded<divisorFunction>, nullptr,
                             nullptr);
     for (int n = 2; n <= 3; ++n)
         sqlite3_create_function(db, "SUBSTR", n, flags, nullptr, guarded<substrFunction>, nullptr,

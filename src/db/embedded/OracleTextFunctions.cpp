@@ -1,9 +1,10 @@
 // Oracle's text and number functions where SQLite has none or answers differently: INSTR,
-// INITCAP, REPLACE, CONCAT, CHR, ASCII, TRANSLATE, TO_NUMBER, MOD, POWER, SQRT, SIGN, CEIL,
+// INITCAP, REPLACE, CONCAT, CHR, ASCII, TRANSLATE, POWER, SQRT, SIGN, CEIL,
 // FLOOR, GREATEST, LEAST and the REGEXP_ functions on the common patterns.
 
 #include "db/embedded/FunctionGuard.h"
 #include "db/embedded/OracleFunctions.h"
+#include "db/embedded/SqlNumbers.h"
 #include "db/embedded/SqlValues.h"
 
 #include <algorithm>
@@ -55,16 +56,7 @@ bool numeric(sqlite3_context *ctx, sqlite3_value *v, double &out) {
     return true;
 }
 
-void resultNumber(sqlite3_context *ctx, double value) {
-    if (std::isnan(value) || std::isinf(value)) {
-        sqlite3_result_error(ctx, "ORA-01426: numeric overflow", -1);
-        return;
-    }
-    if (value == std::trunc(value) && std::fabs(value) < 9e15)
-        sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(value));
-    else
-        sqlite3_result_double(ctx, value);
-}
+void resultNumber(sqlite3_context *ctx, double value) { resultBinaryNumber(ctx, value); }
 
 template <double (*Operation)(double)>
 void unaryNumber(sqlite3_context *ctx, int, sqlite3_value **argv) {
@@ -91,29 +83,12 @@ void sqrtFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
     }
 }
 
-// MOD as Oracle defines it: m - n * TRUNC(m / n), and m itself when n is 0.
-void modFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
-    double m, n;
-    if (anyNull(argc, argv))
-        sqlite3_result_null(ctx);
-    else if (numeric(ctx, argv[0], m) && numeric(ctx, argv[1], n))
-        resultNumber(ctx, n == 0 ? m : m - n * std::trunc(m / n));
-}
-
 void powerFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
     double m, n;
     if (anyNull(argc, argv))
         sqlite3_result_null(ctx);
     else if (numeric(ctx, argv[0], m) && numeric(ctx, argv[1], n))
         resultNumber(ctx, std::pow(m, n));
-}
-
-void toNumberFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
-    double x;
-    if (isNullish(argv[0]))
-        sqlite3_result_null(ctx);
-    else if (numeric(ctx, argv[0], x))
-        resultNumber(ctx, x);
 }
 
 // GREATEST and LEAST compare as the first argument's kind: numbers as numbers, else as text.
@@ -411,13 +386,11 @@ void registerOracleTextFunctions(sqlite3 *db) {
                          void (*fn)(sqlite3_context *, int, sqlite3_value **)) {
         sqlite3_create_function(db, name, args, flags, nullptr, fn, nullptr, nullptr);
     };
-    add("MOD", 2, guarded<modFunction>);
     add("POWER", 2, guarded<powerFunction>);
     add("SQRT", 1, guarded<sqrtFunction>);
     add("SIGN", 1, guarded<unaryNumber<sign>>);
     add("CEIL", 1, guarded<unaryNumber<static_cast<double (*)(double)>(std::ceil)>>);
     add("FLOOR", 1, guarded<unaryNumber<static_cast<double (*)(double)>(std::floor)>>);
-    add("TO_NUMBER", 1, guarded<toNumberFunction>);
     add("GREATEST", -1, guarded<greatestFunction>);
     add("LEAST", -1, guarded<leastFunction>);
     for (int n = 2; n <= 4; ++n)

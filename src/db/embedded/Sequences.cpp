@@ -1,6 +1,7 @@
 #include "db/embedded/Sequences.h"
 
 #include "db/embedded/FunctionGuard.h"
+#include "db/embedded/OracleNumber.h"
 #include "db/embedded/SchemaVersion.h"
 #include "db/embedded/SqlValues.h"
 #include "sql/AppError.h"
@@ -108,9 +109,16 @@ bool Sequences::run(const std::vector<Token> &tokens) {
         }
         if (i >= t.size() || t[i]->kind != TokenKind::Number)
             rejected("ORA-01722: invalid number");
-        const long long value = std::stoll(t[i]->text);
+        const auto value = OracleNumber::parse(t[i]->text);
         ++i;
-        return negative ? -value : value;
+        if (!value || !value->isWhole())
+            rejected("ORA-01722: invalid number");
+        const auto whole = value->toInt64();
+        if (!whole)
+            rejected("A sequence number of " + value->text() +
+                     " is past what the embedded engine holds (whole numbers of up to 18 "
+                     "digits); an Oracle database holds 28.");
+        return negative ? -*whole : *whole;
     };
     for (std::size_t i = 3; i < t.size();) {
         if (t[i]->is("START") && i + 1 < t.size() && t[i + 1]->is("WITH")) {

@@ -1,0 +1,232 @@
+// Oracle's arithmetic on NUMBERs, in exact decimals: the operators (which the dialect turns into
+// BM_PLUS, BM_MINUS, BM_TIMES and BM_DIVIDE), MOD, TO_NUMBER, and SUM and AVG in place of
+// SQLite's binary ones. + and - also work on dates as Oracle's do.
+
+#include "db/embedded/FunctionGuard.h"
+#include "db/embedded/OracleDates.h"
+#include "db/embedded/OracleFunctions.h"
+#include "db/embedded/SqlNumbers.h"
+#include "db/embedded/SqlValues.h"
+
+#include <cmath>
+#include <memory>
+#include <new>
+
+namespace bm::db {
+
+namespace {
+
+// The days of Oracle's first and last dates: 1 January 4712 BC and 31 December 9999.
+const double kFirstDay = static_cast<double>(daysFromCivil(-4711, 1, 1));
+const double kLastDay = static_cast<double>(daysFromCivil(10000, 1, 1));
+
+std::optional<double> dateDays(sqlite3_value *v) {
+    if (sqlite3_value_type(v) != SQLITE_TEXT)
+        return std::nullopt;
+    const auto date = parseStoredDate(textOf(v));
+    return date ? std::optional<double>(toDays(*date)) : std::nullopt;
+}
+
+void resultDate(sqlite3_context *ctx, double days) {
+    if (!(days >= kFirstDay && days < kLastDay))
+        throw NumberError("ORA-01841: (full) year must be between -4713 and +9999, and not be 0");
+    resultText(ctx, storedDate(fromDays(days)));
+}
+
+// An operand of * and /, where a date is Oracle's type error rather than an invalid number.
+std::optional<OracleNumber> numberOperand(sqlite3_value *v) {
+    if (dateDays(v))
+        throw NumberError("ORA-00932: inconsistent datatypes: expected NUMBER got DATE");
+    return numberArgument(v);
+}
+
+bool bothWhole(sqlite3_value **argv, sqlite3_int64 &x, sqlite3_int64 &y) {
+    if (sqlite3_value_type(argv[0]) != SQLITE_INTEGER ||
+        sqlite3_value_type(argv[1]) != SQLITE_INTEGER)
+        return false;
+    x = sqlite3_value_int64(argv[0]);
+    y = sqlite3_value_int64(argv[1]);
+    return true;
+}
+
+void addOrSubtract(sqlite3_context *ctx, sqlite3_value **argv, bool add) {
+    sqlite3_int64 x, y, r;
+    if (bothWhole(argv, x, y) &&
+        !(add ? __builtin_add_overflow(x, y, &r) : __builtin_sub_overflow(x, y, &r))) {
+        sqlite3_result_int64(ctx, r);
+        return;
+    }
+    if (isNullish(argv[0]) || isNullish(argv[1])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto leftDate = dateDays(argv[0]);
+    const auto rightDate = dateDays(argv[1]);
+    if (leftDate && rightDate) {
+        if (add)
+            throw NumberError("ORA-00975: date + date not allowed");
+        // Days between, to the second: a decimal, as Oracle gives it.
+        const long long seconds = std::llround((*leftDate - *rightDate) * 86400);
+        resultNumber(ctx, OracleNumber::divide(OracleNumber::whole(seconds),
+                                               OracleNumber::whole(86400)));
+        return;
+    }
+    if (leftDate || rightDate) {
+        if (rightDate && !add)
+            throw NumberError("ORA-00932: inconsistent datatypes: expected NUMBER got DATE");
+        const double days = numberArgument(leftDate ? argv[1] : argv[0])->toDouble();
+        resultDate(ctx, (leftDate ? *leftDate : *rightDate) + (add ? days : -days));
+        return;
+    }
+    const OracleNumber a = *numberArgument(argv[0]), b = *numberArgument(argv[1]);
+    resultNumber(ctx, add ? a + b : a - b);
+}
+
+void plusFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
+    addOrSubtract(ctx, argv, true);
+}
+void minusFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
+    addOrSubtract(ctx, argv, false);
+}
+
+void timesFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
+    sqlite3_int64 x, y, r;
+    if (bothWhole(argv, x, y) && !__builtin_mul_overflow(x, y, &r)) {
+        sqlite3_result_int64(ctx, r);
+        return;
+    }
+    const auto a = numberOperand(argv[0]), b = numberOperand(argv[1]);
+    if (!a || !b)
+        sqlite3_result_null(ctx);
+    else
+        resultNumber(ctx, *a * *b);
+}
+
+// Oracle's NUMBER division is exact, and dividing by zero is an error (SQLite gives null).
+void divideFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
+    sqlite3_int64 x, y;
+    if (bothWhole(argv, x, y) && y != 0 && y != -1 && x % y == 0) {
+        sqlite3_result_int64(ctx, x / y);
+        return;
+    }
+    const auto a = numberOperand(argv[0]), b = numberOperand(argv[1]);
+    if (!a || !b) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (b->isZero())
+        throw NumberError("ORA-01476: divisor is equal to zero");
+    resultNumber(ctx, OracleNumber::divide(*a, *b));
+}
+
+// MOD as Oracle defines it: m - n * TRUNC(m / n), and m itself when n is 0.
+void modFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
+    const auto m = numberArgument(argv[0]), n = numberArgument(argv[1]);
+    if (!m || !n)
+        sqlite3_result_null(ctx);
+    else
+        resultNumber(ctx, OracleNumber::mod(*m, *n));
+}
+
+void toNumberFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
+    if (const auto n = numberArgument(argv[0]))
+        resultNumber(ctx, *n);
+    else
+        sqlite3_result_null(ctx);
+}
+
+// SUM and AVG: whole numbers add in 64 bits until they would overflow, then in decimals.
+struct Total {
+    bool started = false;
+    bool decimal = false;
+    sqlite3_int64 whole = 0;
+    OracleNumber exact;
+    sqlite3_int64 count = 0;
+
+    void add(sqlite3_value *v, int sign) {
+        if (sqlite3_value_type(v) == SQLITE_INTEGER && !decimal) {
+            const sqlite3_int64 x = sqlite3_value_int64(v);
+            if (!(sign > 0 ? __builtin_add_overflow(whole, x, &whole)
+                           : __builtin_sub_overflow(whole, x, &whole))) {
+                count += sign;
+                return;
+            }
+        }
+        const auto n = numberArgument(v);
+        if (!n)
+            return;
+        if (!decimal) {
+            exact = OracleNumber::whole(whole);
+            decimal = true;
+        }
+        exact = sign > 0 ? exact + *n : exact - *n;
+        count += sign;
+    }
+    OracleNumber sum() const { return decimal ? exact : OracleNumber::whole(whole); }
+};
+
+Total *totalOf(sqlite3_context *ctx, bool create) {
+    // SQLite's memory is aligned for 8 bytes; the decimal's 128-bit integer wants 16.
+    constexpr std::size_t kSize = sizeof(Total) + alignof(Total);
+    void *raw = sqlite3_aggregate_context(ctx, create ? static_cast<int>(kSize) : 0);
+    if (!raw)
+        return nullptr;
+    std::size_t space = kSize;
+    void *memory = std::align(alignof(Total), sizeof(Total), raw, space);
+    auto *total = static_cast<Total *>(memory);
+    if (!total->started) { // SQLite hands the memory over zeroed
+        total = new (memory) Total();
+        total->started = true;
+    }
+    return total;
+}
+
+void totalStep(sqlite3_context *ctx, int, sqlite3_value **argv) {
+    if (isNullish(argv[0]))
+        return;
+    totalOf(ctx, true)->add(argv[0], 1);
+}
+
+void totalInverse(sqlite3_context *ctx, int, sqlite3_value **argv) {
+    if (isNullish(argv[0]))
+        return;
+    totalOf(ctx, true)->add(argv[0], -1);
+}
+
+template <bool Average> void totalValue(sqlite3_context *ctx) {
+    try {
+        const Total *total = totalOf(ctx, false);
+        if (!total || total->count == 0)
+            sqlite3_result_null(ctx);
+        else if (Average)
+            resultNumber(ctx, OracleNumber::divide(total->sum(), OracleNumber::whole(total->count)));
+        else
+            resultNumber(ctx, total->sum());
+    } catch (const std::exception &e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
+
+} // namespace
+
+void registerNumberFunctions(sqlite3 *db) {
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    const auto scalar = [&](const char *name, int args,
+                            void (*fn)(sqlite3_context *, int, sqlite3_value **)) {
+        sqlite3_create_function(db, name, args, flags, nullptr, fn, nullptr, nullptr);
+    };
+    scalar("BM_PLUS", 2, guarded<plusFunction>);
+    scalar("BM_MINUS", 2, guarded<minusFunction>);
+    scalar("BM_TIMES", 2, guarded<timesFunction>);
+    scalar("BM_DIVIDE", 2, guarded<divideFunction>);
+    scalar("MOD", 2, guarded<modFunction>);
+    scalar("TO_NUMBER", 1, guarded<toNumberFunction>);
+    sqlite3_create_window_function(db, "SUM", 1, SQLITE_UTF8, nullptr, guarded<totalStep>,
+                                   totalValue<false>, totalValue<false>, guarded<totalInverse>,
+                                   nullptr);
+    sqlite3_create_window_function(db, "AVG", 1, SQLITE_UTF8, nullptr, guarded<totalStep>,
+                                   totalValue<true>, totalValue<true>, guarded<totalInverse>,
+                                   nullptr);
+}
+
+} // namespace bm::db
