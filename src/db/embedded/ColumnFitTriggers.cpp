@@ -45,13 +45,18 @@ std::string triggerName(const std::string &kind, const std::string &table) {
 
 } // namespace
 
+// Ordinary tables only: a virtual table (made by another program) takes no triggers, and its
+// shadow tables are its own business.
 void ColumnFitTriggers::refresh(long long version) {
     if (version == schemaVersion_)
         return;
     std::map<std::string, std::string> now;
     for (auto &[name, sql] :
-         rows(db_, "SELECT name, sql FROM main.sqlite_master WHERE type = 'table' AND name NOT "
-                   "LIKE 'sqlite!_%' ESCAPE '!' AND name NOT LIKE 'BM$%'"))
+         rows(db_, "SELECT name, sql FROM main.sqlite_master t WHERE type = 'table' AND name "
+                   "NOT LIKE 'sqlite!_%' ESCAPE '!' AND name NOT LIKE 'BM$%' AND sql NOT LIKE "
+                   "'CREATE VIRTUAL TABLE%' AND NOT EXISTS (SELECT 1 FROM main.sqlite_master v "
+                   "WHERE v.type = 'table' AND v.sql LIKE 'CREATE VIRTUAL TABLE%' AND "
+                   "substr(t.name, 1, length(v.name) + 1) = v.name || '_')"))
         now[name] = sql;
     for (const auto &[name, sql] : tables_)
         if (auto it = now.find(name); it == now.end() || it->second != sql)

@@ -53,6 +53,10 @@ bool isWord(const Item &item, std::string_view word);
 std::string itemText(const std::vector<Token> &tokens, const std::vector<Item> &items,
                      std::size_t first, std::size_t last);
 
+// Refuses what Oracle's syntax does not allow though SQLite's does (names over 128 bytes, AS
+// before a table's alias).
+void checkOracleSyntax(const std::vector<Token> &tokens);
+
 // The rewrites of one level.
 void rewriteMultiplication(const std::vector<Item> &items, Insertions &edits);
 void rewriteAddition(const std::vector<Item> &items, Insertions &edits);

@@ -124,6 +124,25 @@ bool isStatementVerb(const std::vector<Token> &tokens, std::string_view verb) {
 // SQLite statements that Oracle does not have and that reach past the database (ATTACH opens
 // other files, PRAGMA can switch off its safety) are refused when the user sends them; the
 // engine's own statements are not checked.
+namespace {
+
+// SQLite's own functions that Oracle does not know by these names, and that reach the file
+// system or SQLite's internals; a user's statement calling them gets Oracle's unknown name.
+bool isSqliteOnlyFunction(const char *name) {
+    if (sqlite3_strnicmp(name, "sqlite_", 7) == 0)
+        return true;
+    // (The engine's own rewrites use printf, datetime and strftime, so those stay.)
+    for (const char *refused :
+         {"load_extension", "writefile", "readfile", "edit", "fts3_tokenizer", "zeroblob",
+          "randomblob", "typeof", "quote", "unixepoch", "julianday", "changes", "total_changes",
+          "last_insert_rowid", "likelihood", "likely", "unlikely", "iif", "ifnull", "group_concat"})
+        if (sqlite3_stricmp(name, refused) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
 int EmbeddedSession::authorize(void *data, int action, const char *, const char *detail,
                                const char *, const char *) {
     auto &self = *static_cast<EmbeddedSession *>(data);
@@ -135,9 +154,13 @@ int EmbeddedSession::authorize(void *data, int action, const char *, const char 
     case SQLITE_PRAGMA:
         self.refusal_ = kInvalidStatement;
         return SQLITE_DENY;
+    case SQLITE_CREATE_VTABLE:
+        // Oracle has no virtual tables (DROP of one another program made is allowed).
+        self.refusal_ = kInvalidStatement;
+        return SQLITE_DENY;
     case SQLITE_FUNCTION:
-        if (detail && sqlite3_stricmp(detail, "load_extension") == 0) {
-            self.refusal_ = "ORA-00904: \"LOAD_EXTENSION\": invalid identifier";
+        if (detail && isSqliteOnlyFunction(detail)) {
+            self.refusal_ = "ORA-00904: \"" + upperAscii(detail) + "\": invalid identifier";
             return SQLITE_DENY;
         }
         return SQLITE_OK;
@@ -308,6 +331,18 @@ std::string EmbeddedSession::oracleMessage(const std::string &message) const {
     if (startsWith(message, "no such column: "))
         return "ORA-00904: " + quotedPath(std::string_view(message).substr(16)) +
                ": invalid identifier";
+    if (startsWith(message, "no such function: "))
+        return "ORA-00904: \"" + upperAscii(message.substr(18)) + "\": invalid identifier";
+    if (startsWith(message, "ambiguous column name: "))
+        return "ORA-00918: column ambiguously defined";
+    if (message.find("do not have the same number of result columns") != std::string::npos)
+        return "ORA-01789: query block has incorrect number of result columns";
+    if (startsWith(message, "misuse of aggregate"))
+        return "ORA-00934: group function is not allowed here";
+    if (startsWith(message, "misuse of window function"))
+        return "ORA-30483: window  functions are not allowed here";
+    if (message == "integer overflow")
+        return "ORA-01426: numeric overflow";
     if (startsWith(message, "UNIQUE constraint failed: ") ||
         startsWith(message, "PRIMARY KEY constraint failed"))
         return "ORA-00001: unique constraint violated (" + message + ")";
@@ -432,7 +467,11 @@ std::int64_t EmbeddedSession::execute(std::string_view sql) {
         return rows;
     StatementGuard guard{prepare(sql, tokens)};
     runToEnd(guard.stmt);
-    return sqlite3_changes64(db_);
+    // SQLite keeps the count of the last write through DDL; a statement that writes no rows
+    // changed none.
+    const bool writesRows = statementVerb_ == "INSERT" || statementVerb_ == "UPDATE" ||
+                            statementVerb_ == "DELETE" || statementVerb_ == "MERGE";
+    return writesRows ? sqlite3_changes64(db_) : 0;
 }
 
 // The rows of one statement, stepped as they are fetched.
