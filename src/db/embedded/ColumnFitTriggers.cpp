@@ -4,6 +4,7 @@
 #include "sql/AppError.h"
 #include "sql/SqlTokenizer.h"
 
+#include <algorithm>
 #include <sqlite3.h>
 #include <vector>
 
@@ -41,6 +42,54 @@ std::vector<std::pair<std::string, std::string>> rows(sqlite3 *db, const std::st
 
 std::string triggerName(const std::string &kind, const std::string &table) {
     return quoteName("BM$FIT_" + kind + "_" + table);
+}
+
+// Oracle's key rules that SQLite does not keep: a primary key column is never null (SQLite lets
+// a non-integer key be null), and a unique key of several columns counts nulls as values unless
+// all of its columns are null (SQLite lets any row with a null in it through). Statements for a
+// BEFORE trigger: for INSERT, or for UPDATE, where the row itself is no duplicate.
+std::vector<std::string> keyGuards(sqlite3 *db, const std::string &table, const std::string &owner,
+                                   bool update, bool rowid) {
+    std::vector<std::string> guards;
+    const std::string path = "\"" + upperAscii(owner) + "\".\"" + upperAscii(table) + "\".\"";
+    for (const auto &[column, pk] : rows(db, "SELECT name, pk FROM pragma_table_info(" +
+                                                 quoteString(table) + ", 'main') WHERE pk > 0")) {
+        const std::string message =
+            update ? "ORA-01407: cannot update (" + path + upperAscii(column) + "\") to NULL"
+                   : "ORA-01400: cannot insert NULL into (" + path + upperAscii(column) + "\")";
+        guards.push_back("SELECT RAISE(ABORT, " + quoteString(message) + ") WHERE NEW." +
+                         quoteName(column) + " IS NULL;");
+    }
+    if (!rowid)
+        return guards;
+    for (const auto &[index, columnList] :
+         rows(db, "SELECT il.name, (SELECT group_concat(name, char(31)) FROM pragma_index_info("
+                  "il.name, 'main')) FROM pragma_index_list(" +
+                      quoteString(table) + ", 'main') il WHERE il.\"unique\" = 1 AND "
+                                           "(SELECT count(*) FROM pragma_index_info(il.name, "
+                                           "'main')) > 1")) {
+        std::vector<std::string> columns;
+        for (std::size_t at = 0; at <= columnList.size();) {
+            const std::size_t end = std::min(columnList.find('\x1f', at), columnList.size());
+            columns.push_back(columnList.substr(at, end - at));
+            at = end + 1;
+        }
+        std::string anyNull, allNull, same, names;
+        for (const std::string &c : columns) {
+            const std::string value = "NEW." + quoteName(c);
+            anyNull += (anyNull.empty() ? "" : " OR ") + value + " IS NULL";
+            allNull += (allNull.empty() ? "" : " AND ") + value + " IS NULL";
+            same += " AND " + quoteName(c) + " IS " + value;
+            names += (names.empty() ? "" : ", ") + upperAscii(table) + "." + upperAscii(c);
+        }
+        const std::string message =
+            "ORA-00001: unique constraint violated (UNIQUE constraint failed: " + names + ")";
+        guards.push_back("SELECT RAISE(ABORT, " + quoteString(message) + ") WHERE (" + anyNull +
+                         ") AND NOT (" + allNull + ") AND EXISTS (SELECT 1 FROM " +
+                         quoteName(table) + " WHERE 1" + same +
+                         (update ? " AND rowid <> NEW.rowid" : "") + ");");
+    }
+    return guards;
 }
 
 } // namespace
@@ -101,13 +150,18 @@ void ColumnFitTriggers::install(const std::string &table, const std::string &cre
         return out;
     };
     std::string columnList = join(columns, ", ");
-    if (!checks.empty()) {
+    const std::vector<std::string> insertGuards = keyGuards(db_, table, owner_, false, rowid);
+    const std::vector<std::string> updateGuards = keyGuards(db_, table, owner_, true, rowid);
+    if (!checks.empty() || !insertGuards.empty()) {
+        const std::string select = checks.empty() ? "" : "SELECT " + join(checks, ", ") + "; ";
         exec(db_, "CREATE TEMP TRIGGER " + triggerName("CHECK_INSERT", table) +
-                      " BEFORE INSERT ON " + target + " BEGIN SELECT " + join(checks, ", ") +
-                      "; END");
-        exec(db_, "CREATE TEMP TRIGGER " + triggerName("CHECK_UPDATE", table) +
-                      " BEFORE UPDATE OF " + columnList + " ON " + target + " BEGIN SELECT " +
-                      join(checks, ", ") + "; END");
+                      " BEFORE INSERT ON " + target + " BEGIN " + select +
+                      join(insertGuards, " ") + " END");
+        // Key columns need not have a type the checks know: the update trigger watches every
+        // column when there are keys.
+        exec(db_, "CREATE TEMP TRIGGER " + triggerName("CHECK_UPDATE", table) + " BEFORE UPDATE " +
+                      (updateGuards.empty() ? "OF " + columnList + " " : std::string()) + "ON " +
+                      target + " BEGIN " + select + join(updateGuards, " ") + " END");
     }
     if (!fits.empty()) {
         // The stored value is replaced by its fitted form only when the two differ. (A trigger's

@@ -121,7 +121,8 @@ std::string hierarchyTerm(const std::vector<Token> &t, std::size_t &i, std::size
         const std::string step = " || (" + joinTokens(t, comma + 1, close) + ") || coalesce((" +
                                  joinTokens(t, open + 1, comma) + "), '')";
         i = close;
-        return carried.add("''" + step, carried.nextColumn() + step);
+        return carried.add("bm_path_limit(''" + step + ")",
+                           "bm_path_limit(" + carried.nextColumn() + step + ")");
     }
     return t[i].text;
 }

@@ -4,6 +4,8 @@
 
 #include "db/embedded/DialectLevels.h"
 
+#include <set>
+
 namespace bm::db::dialect {
 
 namespace {
@@ -38,10 +40,13 @@ std::size_t parseOperand(const std::vector<Item> &items, std::size_t i) {
 
 } // namespace
 
-// Oracle's + and - also add days to dates and subtract dates; the engine stores dates as text,
-// on which SQLite's operators give numbers. Each chain a + b - c at this level becomes
-// bm_minus(bm_plus(a, b), c), whose functions look at the values. Terms keep their * and /.
-void rewriteAddition(const std::vector<Item> &items, Insertions &edits) {
+// Oracle reads + , - and || at one precedence, left to right (2 + 3 || 4 is '54'); SQLite binds
+// || tighter. Each chain a + b || c at this level becomes bm_concat(bm_plus(a, b), c), whose
+// functions look at the values: + and - also work on dates, || treats null as empty text and
+// gives null only when both sides are. Terms keep their * and /. The || operators of the chains
+// taken are added to concatenations, for rewriteConcatenations to leave alone.
+void rewriteAddition(const std::vector<Item> &items, Insertions &edits,
+                     std::set<std::size_t> &concatenations) {
     for (std::size_t i = 0; i < items.size();) {
         const std::size_t start = i;
         std::size_t end = parseOperand(items, i);
@@ -49,20 +54,20 @@ void rewriteAddition(const std::vector<Item> &items, Insertions &edits) {
             ++i;
             continue;
         }
-        // The terms, split at the binary + and - of the chain.
+        // The terms, split at the binary +, - and || of the chain.
         std::vector<std::pair<std::size_t, std::size_t>> terms{{start, end}};
         std::vector<std::size_t> operators;
         bool ok = true;
         for (;;) {
             const std::size_t op = nextSignificant(items, end - 1);
-            if (op == std::string::npos || !isArithmetic(items[op]))
+            if (op == std::string::npos || !(isArithmetic(items[op]) || items[op].isOp("||")))
                 break;
             const std::size_t after = parseOperand(items, op + 1);
             if (after == std::string::npos) {
                 ok = false;
                 break;
             }
-            if (items[op].isOp("+") || items[op].isOp("-")) {
+            if (items[op].isOp("+") || items[op].isOp("-") || items[op].isOp("||")) {
                 operators.push_back(op);
                 terms.emplace_back(op + 1, after);
             } else {
@@ -88,9 +93,12 @@ void rewriteAddition(const std::vector<Item> &items, Insertions &edits) {
             ++firstToken;
         std::string &prefix = edits.before[items[firstToken].first];
         for (auto op = operators.rbegin(); op != operators.rend(); ++op)
-            prefix.append(items[*op].isOp("+") ? std::string_view("bm_plus(")
-                                               : std::string_view("bm_minus("));
+            prefix.append(items[*op].isOp("+")   ? std::string_view("bm_plus(")
+                          : items[*op].isOp("-") ? std::string_view("bm_minus(")
+                                                 : std::string_view("bm_concat("));
         for (std::size_t k = 0; k < operators.size(); ++k) {
+            if (items[operators[k]].isOp("||"))
+                concatenations.insert(operators[k]);
             edits.replace[items[operators[k]].first].assign(1, ',');
             std::size_t last = terms[k + 1].second - 1;
             while (items[last].trivia())
@@ -160,6 +168,42 @@ void rewriteMultiplication(const std::vector<Item> &items, Insertions &edits) {
                 --last;
             edits.after[items[last].last] += ")";
         }
+    }
+}
+
+// CAST(x AS NUMBER(p, s)), INTEGER and the like round as Oracle's NUMBER does (SQLite's cast
+// truncates, or keeps the fraction): the cast becomes BM_FIT(x, 'type', ''), the rule a column of
+// that type applies to what is written to it.
+void rewriteNumberCasts(std::vector<Token> &tokens) {
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        if (!tokens[i].is("CAST"))
+            continue;
+        const std::size_t open = significantFrom(tokens, i + 1);
+        if (open >= tokens.size() || !tokens[open].isOp("("))
+            continue;
+        std::size_t close = open, as = std::string::npos;
+        int depth = 0;
+        for (; close < tokens.size(); ++close) {
+            if (tokens[close].isOp("("))
+                ++depth;
+            else if (tokens[close].isOp(")") && --depth == 0)
+                break;
+            else if (depth == 1 && tokens[close].is("AS"))
+                as = close;
+        }
+        if (close >= tokens.size() || as == std::string::npos)
+            continue;
+        const std::size_t typeWord = significantFrom(tokens, as + 1);
+        bool numeric = false;
+        for (const char *word : {"NUMBER", "NUMERIC", "DECIMAL", "DEC", "INTEGER", "INT", "SMALLINT"})
+            numeric = numeric || (typeWord < close && tokens[typeWord].is(word));
+        if (!numeric)
+            continue;
+        const std::string type = upperAscii(joinTokens(tokens, typeWord, close));
+        tokens[i].text = "BM_FIT";
+        tokens[as].text = ", " + quoteString(type) + ", ''";
+        for (std::size_t k = as + 1; k < close; ++k)
+            tokens[k] = Token{TokenKind::Space, ""};
     }
 }
 

@@ -7,6 +7,7 @@
 #include "db/embedded/OracleNumber.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -57,9 +58,13 @@ std::string itemText(const std::vector<Token> &tokens, const std::vector<Item> &
 // before a table's alias).
 void checkOracleSyntax(const std::vector<Token> &tokens);
 
+// CAST to a number type rounds as Oracle's NUMBER does; done on the tokens.
+void rewriteNumberCasts(std::vector<Token> &tokens);
+
 // The rewrites of one level.
 void rewriteMultiplication(const std::vector<Item> &items, Insertions &edits);
-void rewriteAddition(const std::vector<Item> &items, Insertions &edits);
+void rewriteAddition(const std::vector<Item> &items, Insertions &edits,
+                     std::set<std::size_t> &concatenations);
 void rewriteRowLimiting(const std::vector<Token> &tokens, const std::vector<Item> &items,
                         std::size_t insertAt, Insertions &edits);
 // Oracle's (+) outer joins of every level, as LEFT JOINs; done on the tokens before the levels

@@ -1,6 +1,7 @@
 // Oracle's arithmetic on NUMBERs, in exact decimals: the operators (which the dialect turns into
-// BM_PLUS, BM_MINUS, BM_TIMES and BM_DIVIDE), MOD, TO_NUMBER, and SUM and AVG in place of
-// SQLite's binary ones. + and - also work on dates as Oracle's do.
+// BM_PLUS, BM_MINUS, BM_TIMES, BM_DIVIDE, and BM_CONCAT for ||, read at the precedence of + and
+// -), MOD, TO_NUMBER, and SUM and AVG in place of SQLite's binary ones. + and - also work on
+// dates as Oracle's do.
 
 #include "db/embedded/FunctionGuard.h"
 #include "db/embedded/OracleDates.h"
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <memory>
 #include <new>
+#include <string>
 
 namespace bm::db {
 
@@ -135,6 +137,22 @@ void toNumberFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
         sqlite3_result_null(ctx);
 }
 
+// a || b as Oracle: null counts as empty text, the result is null only when both are; a number
+// joins as Oracle's TO_CHAR writes it (.5, not 0.5).
+void concatFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
+    std::string out;
+    for (int i = 0; i < 2; ++i) {
+        if (isNullish(argv[i]))
+            continue;
+        const int type = sqlite3_value_type(argv[i]);
+        if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
+            out += numberArgument(argv[i])->oracleText();
+        else
+            out += textOf(argv[i]);
+    }
+    resultText(ctx, out);
+}
+
 // SUM and AVG: whole numbers add in 64 bits until they would overflow, then in decimals.
 struct Total {
     bool started = false;
@@ -219,6 +237,7 @@ void registerNumberFunctions(sqlite3 *db) {
     scalar("BM_MINUS", 2, guarded<minusFunction>);
     scalar("BM_TIMES", 2, guarded<timesFunction>);
     scalar("BM_DIVIDE", 2, guarded<divideFunction>);
+    scalar("BM_CONCAT", 2, guarded<concatFunction>);
     scalar("MOD", 2, guarded<modFunction>);
     scalar("TO_NUMBER", 1, guarded<toNumberFunction>);
     sqlite3_create_window_function(db, "SUM", 1, SQLITE_UTF8, nullptr, guarded<totalStep>,

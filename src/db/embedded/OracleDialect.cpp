@@ -15,10 +15,11 @@ using namespace dialect;
 namespace {
 
 // Wraps each || chain of one nesting level: nullif(coalesce(a,'')||coalesce(b,''),'').
-void rewriteLevel(const std::vector<Item> &items, Insertions &edits) {
+void rewriteConcatenations(const std::vector<Item> &items, Insertions &edits,
+                           const std::set<std::size_t> &taken) {
     std::size_t emitted = 0; // items before this belong to a chain already wrapped
     for (std::size_t i = 0; i < items.size(); ++i) {
-        if (!items[i].isOp("||"))
+        if (!items[i].isOp("||") || taken.count(i))
             continue;
         const std::size_t leftLast = prevSignificant(items, i);
         if (leftLast == std::string::npos || leftLast < emitted)
@@ -278,7 +279,6 @@ std::string rewriteLevels(const std::vector<Token> &tokens, const DialectContext
                 ++i;
             }
         }
-        rewriteLevel(items, edits);
         // Where a LIMIT goes: before the group's ")" or the statement's ";", else at its end.
         std::size_t insertAt = end;
         const std::size_t lastItem =
@@ -288,7 +288,9 @@ std::string rewriteLevels(const std::vector<Token> &tokens, const DialectContext
         if (context)
             checkGrouping(tokens, items, *context);
         rewriteRowLimiting(tokens, items, insertAt, edits);
-        rewriteAddition(items, edits);
+        std::set<std::size_t> concatenations;
+        rewriteAddition(items, edits, concatenations);
+        rewriteConcatenations(items, edits, concatenations);
         rewriteMultiplication(items, edits);
         rewriteNullOrdering(items, edits);
     }
@@ -379,6 +381,7 @@ std::string translateStatement(std::vector<Token> tokens, const DialectContext &
                           Token{TokenKind::Word, "SELECT * FROM "});
     }
     rewriteTrim(tokens);
+    rewriteNumberCasts(tokens);
     rewriteExtract(tokens);
     rewriteOuterJoins(tokens, &context);
     rewriteSequenceReferences(tokens);

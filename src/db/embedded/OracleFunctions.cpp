@@ -145,6 +145,14 @@ void connectByLoopFunction(sqlite3_context *ctx, int, sqlite3_value **) {
     sqlite3_result_error(ctx, "ORA-01436: CONNECT BY loop in user data", -1);
 }
 
+// A SYS_CONNECT_BY_PATH value as it grows: Oracle's path is a VARCHAR2, 4000 bytes at most.
+void pathLimitFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
+    if (sqlite3_value_bytes(argv[0]) > 4000)
+        sqlite3_result_error(ctx, "ORA-01489: result of string concatenation is too long", -1);
+    else
+        resultValueOrNull(ctx, argv[0]);
+}
+
 // The dictionary's view of a declared type: one function per column it fills.
 void columnTypeFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
     const auto part = reinterpret_cast<std::intptr_t>(sqlite3_user_data(ctx));
@@ -323,6 +331,8 @@ void registerOracleFunctions(sqlite3 *db) {
     sqlite3_create_function(db, "NVL2", 3, flags, nullptr, guarded<nvl2Function>, nullptr, nullptr);
     sqlite3_create_function(db, "BM_CONNECT_BY_LOOP", 0, SQLITE_UTF8, nullptr,
                             guarded<connectByLoopFunction>, nullptr, nullptr);
+    sqlite3_create_function(db, "BM_PATH_LIMIT", 1, flags, nullptr, guarded<pathLimitFunction>,
+                            nullptr, nullptr);
     static const char *const parts[] = {"BM_DATA_TYPE",  "BM_DATA_LENGTH", "BM_DATA_PRECISION",
                                         "BM_DATA_SCALE", "BM_CHAR_LENGTH", "BM_CHAR_USED"};
     for (std::intptr_t i = 0; i < 6; ++i)
