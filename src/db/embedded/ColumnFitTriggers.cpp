@@ -65,9 +65,10 @@ std::vector<std::string> keyGuards(sqlite3 *db, const std::string &table, const 
     for (const auto &[index, columnList] :
          rows(db, "SELECT il.name, (SELECT group_concat(name, char(31)) FROM pragma_index_info("
                   "il.name, 'main')) FROM pragma_index_list(" +
-                      quoteString(table) + ", 'main') il WHERE il.\"unique\" = 1 AND "
-                                           "(SELECT count(*) FROM pragma_index_info(il.name, "
-                                           "'main')) > 1")) {
+                      quoteString(table) +
+                      ", 'main') il WHERE il.\"unique\" = 1 AND "
+                      "(SELECT count(*) FROM pragma_index_info(il.name, "
+                      "'main')) > 1")) {
         std::vector<std::string> columns;
         for (std::size_t at = 0; at <= columnList.size();) {
             const std::size_t end = std::min(columnList.find('\x1f', at), columnList.size());
@@ -155,8 +156,8 @@ void ColumnFitTriggers::install(const std::string &table, const std::string &cre
     if (!checks.empty() || !insertGuards.empty()) {
         const std::string select = checks.empty() ? "" : "SELECT " + join(checks, ", ") + "; ";
         exec(db_, "CREATE TEMP TRIGGER " + triggerName("CHECK_INSERT", table) +
-                      " BEFORE INSERT ON " + target + " BEGIN " + select +
-                      join(insertGuards, " ") + " END");
+                      " BEFORE INSERT ON " + target + " BEGIN " + select + join(insertGuards, " ") +
+                      " END");
         // Key columns need not have a type the checks know: the update trigger watches every
         // column when there are keys.
         exec(db_, "CREATE TEMP TRIGGER " + triggerName("CHECK_UPDATE", table) + " BEFORE UPDATE " +

@@ -195,7 +195,8 @@ void rewriteNumberCasts(std::vector<Token> &tokens) {
             continue;
         const std::size_t typeWord = significantFrom(tokens, as + 1);
         bool numeric = false;
-        for (const char *word : {"NUMBER", "NUMERIC", "DECIMAL", "DEC", "INTEGER", "INT", "SMALLINT"})
+        for (const char *word :
+             {"NUMBER", "NUMERIC", "DECIMAL", "DEC", "INTEGER", "INT", "SMALLINT"})
             numeric = numeric || (typeWord < close && tokens[typeWord].is(word));
         if (!numeric)
             continue;

@@ -14,9 +14,10 @@ constexpr std::size_t kMaxIdentifierBytes = 128;
 
 // The words that end a FROM clause at its own level.
 bool endsFromClause(const Token &t) {
-    for (const char *word : {"WHERE", "GROUP", "HAVING", "ORDER", "CONNECT", "START", "UNION",
-                             "INTERSECT", "MINUS", "EXCEPT", "FETCH", "OFFSET", "FOR", "WINDOW",
-                             "MODEL", "SET", "VALUES", "SELECT", "RETURNING", "LIMIT"})
+    for (const char *word :
+         {"WHERE",     "GROUP", "HAVING", "ORDER",  "CONNECT",   "START", "UNION",
+          "INTERSECT", "MINUS", "EXCEPT", "FETCH",  "OFFSET",    "FOR",   "WINDOW",
+          "MODEL",     "SET",   "VALUES", "SELECT", "RETURNING", "LIMIT"})
         if (t.is(word))
             return true;
     return t.isOp(";");

@@ -73,9 +73,8 @@ std::string_view numberText(double value, char (&buffer)[64]) {
     const double size = std::fabs(value);
     if (size > 1e-40 && size < 1e40) {
         // The shortest digits that read back as the double, without an exponent.
-        const auto end = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                       std::chars_format::fixed)
-                             .ptr;
+        const auto end =
+            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed).ptr;
         return {buffer, static_cast<std::size_t>(end - buffer)};
     }
     const auto n = OracleNumber::fromDouble(value);
@@ -132,10 +131,16 @@ bool isSqliteOnlyFunction(const char *name) {
     if (sqlite3_strnicmp(name, "sqlite_", 7) == 0)
         return true;
     // (The engine's own rewrites use printf, datetime and strftime, so those stay.)
-    for (const char *refused :
-         {"load_extension", "writefile", "readfile", "edit", "fts3_tokenizer", "zeroblob",
-          "randomblob", "typeof", "quote", "unixepoch", "julianday", "changes", "total_changes",
-          "last_insert_rowid", "likelihood", "likely", "unlikely", "iif", "ifnull", "group_concat"})
+    for (const char *refused : {"load_extension", "writefile",
+                                "readfile",       "edit",
+                                "fts3_tokenizer", "zeroblob",
+                                "randomblob",     "typeof",
+                                "quote",          "unixepoch",
+                                "julianday",      "changes",
+                                "total_changes",  "last_insert_rowid",
+                                "likelihood",     "likely",
+                                "unlikely",       "iif",
+                                "ifnull",         "group_concat"})
         if (sqlite3_stricmp(name, refused) == 0)
             return true;
     return false;
@@ -143,15 +148,20 @@ bool isSqliteOnlyFunction(const char *name) {
 
 } // namespace
 
-int EmbeddedSession::authorize(void *data, int action, const char *, const char *detail,
+int EmbeddedSession::authorize(void *data, int action, const char *name, const char *detail,
                                const char *, const char *) {
     auto &self = *static_cast<EmbeddedSession *>(data);
     if (!self.checkingUserStatement_)
         return SQLITE_OK;
     switch (action) {
+    case SQLITE_PRAGMA:
+        // Dropping a virtual table another program made reads this pragma on its own.
+        if (name && sqlite3_stricmp(name, "data_version") == 0 && !detail &&
+            self.statementVerb_ == "DROP")
+            return SQLITE_OK;
+        [[fallthrough]];
     case SQLITE_ATTACH:
     case SQLITE_DETACH:
-    case SQLITE_PRAGMA:
         self.refusal_ = kInvalidStatement;
         return SQLITE_DENY;
     case SQLITE_CREATE_VTABLE:

@@ -69,8 +69,8 @@ void addOrSubtract(sqlite3_context *ctx, sqlite3_value **argv, bool add) {
             throw NumberError("ORA-00975: date + date not allowed");
         // Days between, to the second: a decimal, as Oracle gives it.
         const long long seconds = std::llround((*leftDate - *rightDate) * 86400);
-        resultNumber(ctx, OracleNumber::divide(OracleNumber::whole(seconds),
-                                               OracleNumber::whole(86400)));
+        resultNumber(
+            ctx, OracleNumber::divide(OracleNumber::whole(seconds), OracleNumber::whole(86400)));
         return;
     }
     if (leftDate || rightDate) {
@@ -217,7 +217,8 @@ template <bool Average> void totalValue(sqlite3_context *ctx) {
         if (!total || total->count == 0)
             sqlite3_result_null(ctx);
         else if (Average)
-            resultNumber(ctx, OracleNumber::divide(total->sum(), OracleNumber::whole(total->count)));
+            resultNumber(ctx,
+                         OracleNumber::divide(total->sum(), OracleNumber::whole(total->count)));
         else
             resultNumber(ctx, total->sum());
     } catch (const std::exception &e) {

@@ -321,9 +321,9 @@ void checkNumberLiterals(const std::vector<Token> &tokens) {
     for (const Token &t : tokens) {
         if (t.isTrivia())
             continue;
-        const bool rowNumberBound = before[1] && before[0] && before[1]->is("ROWNUM") &&
-                                    (before[0]->isOp("<") || before[0]->isOp("<=") ||
-                                     before[0]->isOp("="));
+        const bool rowNumberBound =
+            before[1] && before[0] && before[1]->is("ROWNUM") &&
+            (before[0]->isOp("<") || before[0]->isOp("<=") || before[0]->isOp("="));
         before[1] = before[0];
         before[0] = &t;
         // A bound on ROWNUM is only compared with row numbers, which it reads itself.

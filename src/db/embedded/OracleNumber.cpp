@@ -27,7 +27,9 @@ constexpr std::array<C, kMaxDigits + 1> makePowers() {
 }
 constexpr std::array<C, kMaxDigits + 1> kPow10 = makePowers();
 
-C magnitudeOf(C c) { return c < 0 ? -c : c; }
+C magnitudeOf(C c) {
+    return c < 0 ? -c : c;
+}
 
 int digitCount(C c) {
     c = magnitudeOf(c);
@@ -67,7 +69,9 @@ std::string wholeDigits(C c) {
     return {s.rbegin(), s.rend()};
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 } // namespace
 
@@ -99,9 +103,13 @@ std::string OracleNumber::cannotHoldMessage(const std::string &what) {
                   "whole numbers of up to 18 digits); an Oracle database holds 38.";
 }
 
-void OracleNumber::cannotHold(const std::string &what) { throw NumberError(cannotHoldMessage(what)); }
+void OracleNumber::cannotHold(const std::string &what) {
+    throw NumberError(cannotHoldMessage(what));
+}
 
-OracleNumber OracleNumber::whole(long long value) { return OracleNumber(value, 0); }
+OracleNumber OracleNumber::whole(long long value) {
+    return OracleNumber(value, 0);
+}
 
 std::optional<OracleNumber> OracleNumber::fromDouble(double value) {
     if (!std::isfinite(value))
@@ -124,8 +132,8 @@ std::optional<OracleNumber> OracleNumber::parse(std::string_view text) {
     if (i < n && (text[i] == '+' || text[i] == '-'))
         negative = text[i++] == '-';
     C c = 0;
-    int taken = 0;            // significant digits in c
-    long long exponent = 0;   // of the last digit taken
+    int taken = 0;          // significant digits in c
+    long long exponent = 0; // of the last digit taken
     bool anyDigit = false, point = false, roundUp = false, dropped = false;
     for (; i < n; ++i) {
         const char ch = text[i];
@@ -188,7 +196,9 @@ std::optional<OracleNumber> OracleNumber::parse(std::string_view text) {
     return OracleNumber(negative ? -c : c, exponent);
 }
 
-int OracleNumber::significantDigits() const { return digitCount(coefficient_); }
+int OracleNumber::significantDigits() const {
+    return digitCount(coefficient_);
+}
 
 std::optional<long long> OracleNumber::toInt64() const {
     if (exponent_ < 0)
@@ -217,8 +227,8 @@ double OracleNumber::toDouble() const {
         const double d = static_cast<double>(static_cast<long long>(coefficient_));
         return exponent_ >= 0 ? d * kPowers[exponent_] : d / kPowers[-exponent_];
     }
-    const std::string s = (coefficient_ < 0 ? "-" : "") + wholeDigits(coefficient_) + "e" +
-                          std::to_string(exponent_);
+    const std::string s =
+        (coefficient_ < 0 ? "-" : "") + wholeDigits(coefficient_) + "e" + std::to_string(exponent_);
     double out = 0;
     const auto result = std::from_chars(s.data(), s.data() + s.size(), out);
     if (result.ec == std::errc::result_out_of_range)
@@ -303,7 +313,9 @@ OracleNumber operator+(const OracleNumber &a, const OracleNumber &b) {
     return OracleNumber(sum, lo.exponent_);
 }
 
-OracleNumber operator-(const OracleNumber &a, const OracleNumber &b) { return a + -b; }
+OracleNumber operator-(const OracleNumber &a, const OracleNumber &b) {
+    return a + -b;
+}
 
 OracleNumber operator*(const OracleNumber &a, const OracleNumber &b) {
     C product;
@@ -370,8 +382,12 @@ OracleNumber OracleNumber::cut(long long places, bool round) const {
     return OracleNumber(quotient + adjust, target);
 }
 
-OracleNumber OracleNumber::rounded(long long places) const { return cut(places, true); }
-OracleNumber OracleNumber::truncated(long long places) const { return cut(places, false); }
+OracleNumber OracleNumber::rounded(long long places) const {
+    return cut(places, true);
+}
+OracleNumber OracleNumber::truncated(long long places) const {
+    return cut(places, false);
+}
 
 int compare(const OracleNumber &a, const OracleNumber &b) {
     const int sa = a.isZero() ? 0 : (a.isNegative() ? -1 : 1);

@@ -56,7 +56,9 @@ bool numeric(sqlite3_context *ctx, sqlite3_value *v, double &out) {
     return true;
 }
 
-void resultNumber(sqlite3_context *ctx, double value) { resultBinaryNumber(ctx, value); }
+void resultNumber(sqlite3_context *ctx, double value) {
+    resultBinaryNumber(ctx, value);
+}
 
 template <double (*Operation)(double)>
 void unaryNumber(sqlite3_context *ctx, int, sqlite3_value **argv) {
