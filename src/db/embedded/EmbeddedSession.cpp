@@ -268,6 +268,8 @@ bool EmbeddedSession::runOwnStatement(const std::vector<Token> &tokens, std::int
         rows = 0;
         return true;
     }
+    if (createTableAsSelect(tokens, rows))
+        return true;
     // COMMIT and ROLLBACK outside a transaction: every statement has already been committed.
     std::vector<const Token *> words;
     for (const Token &t : tokens)

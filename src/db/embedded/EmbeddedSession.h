@@ -57,6 +57,8 @@ private:
     // Statements the engine answers itself (EXPLAIN PLAN, COMMIT outside a transaction);
     // returns true and the rows written when it did.
     bool runOwnStatement(const std::vector<Token> &tokens, std::int64_t &rows);
+    // CREATE TABLE name AS SELECT with Oracle's column types; true when the statement was one.
+    bool createTableAsSelect(const std::vector<Token> &tokens, std::int64_t &rows);
     static int authorize(void *self, int action, const char *, const char *detail, const char *,
                          const char *);
     std::vector<std::string> columnsOf(const std::string &table);
