@@ -437,6 +437,45 @@ private slots:
         QTest::newRow("window function in where")
             << QStringList{} << "SELECT ename FROM emp WHERE ROW_NUMBER() OVER (ORDER BY sal) = 1"
             << "error: ORA-30483";
+        QTest::newRow("date against its text")
+            << QStringList{} << "SELECT ename FROM emp WHERE hiredate = '1981-02-20'"
+            << "ALLEN";
+        QTest::newRow("date against default format text")
+            << QStringList{}
+            << "SELECT COUNT(*) FROM emp WHERE hiredate > '01-JAN-1982' OR '31-DEC-80' >= hiredate"
+            << "4";
+        QTest::newRow("date between texts")
+            << QStringList{}
+            << "SELECT COUNT(*) FROM emp e WHERE e.hiredate BETWEEN '1981-01-01' AND '31-DEC-81'"
+            << "10";
+        QTest::newRow("copy keeps the column types")
+            << QStringList{"CREATE TABLE e2 AS SELECT empno, ename, hiredate, sal * 2 AS pay, "
+                           "hiredate + 1 AS next_day FROM emp"}
+            << "SELECT column_name || ' ' || data_type || ' ' || data_length FROM user_tab_columns "
+               "WHERE table_name = 'E2' ORDER BY column_id"
+            << "EMPNO NUMBER 22|ENAME VARCHAR2 10|HIREDATE DATE 7|PAY NUMBER 22|NEXT_DAY DATE 7";
+        QTest::newRow("copy refuses a long name")
+            << QStringList{"CREATE TABLE e2 AS SELECT empno, ename FROM emp"}
+            << "INSERT INTO e2 VALUES (1, 'ABCDEFGHIJKLMNOPQ')"
+            << "error: ORA-12899";
+        QTest::newRow("copy of an unnamed expression")
+            << QStringList{} << "CREATE TABLE e3 AS SELECT sal * 2 FROM emp"
+            << "error: ORA-00998";
+        QTest::newRow("cast to char pads")
+            << QStringList{} << "SELECT LENGTH(CAST('ab' AS CHAR(5))) FROM dual"
+            << "5";
+        QTest::newRow("cast to a short char")
+            << QStringList{} << "SELECT CAST('abcdef' AS CHAR(3)) FROM dual"
+            << "error: ORA-25137";
+        QTest::newRow("case of numbers and text")
+            << QStringList{} << "SELECT CASE WHEN comm IS NULL THEN 0 ELSE 'x' END FROM emp"
+            << "error: ORA-00932";
+        QTest::newRow("alias in where")
+            << QStringList{} << "SELECT sal * 12 annual FROM emp WHERE annual > 30000"
+            << "error: ORA-00904: \"ANNUAL\": invalid identifier";
+        QTest::newRow("alias that is a column")
+            << QStringList{} << "SELECT sal * 2 sal FROM emp WHERE sal > 4000"
+            << "10000";
         QTest::newRow("virtual table") << QStringList{} << "CREATE VIRTUAL TABLE vt USING fts5(a)"
                                        << "error: ORA-00900";
         QTest::newRow("sqlite function") << QStringList{} << "SELECT sqlite_version() FROM dual"

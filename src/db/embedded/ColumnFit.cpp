@@ -20,38 +20,6 @@ std::size_t characterCount(std::string_view text) {
     return n;
 }
 
-// Text in Oracle's default date format, DD-MON-RR or DD-MON-YYYY.
-std::optional<DateTime> defaultFormatDate(std::string_view text) {
-    if (text.size() != 9 && text.size() != 11)
-        return std::nullopt;
-    if (text[2] != '-' || text[6] != '-')
-        return std::nullopt;
-    const auto digits = [&](std::size_t at, std::size_t n) -> long long {
-        long long v = 0;
-        for (std::size_t k = at; k < at + n; ++k) {
-            if (text[k] < '0' || text[k] > '9')
-                return -1;
-            v = v * 10 + (text[k] - '0');
-        }
-        return v;
-    };
-    const long long day = digits(0, 2);
-    int month = 0;
-    for (int m = 0; m < 12; ++m)
-        if (startsWithNoCase(text.substr(3, 3), 0, std::string_view(kMonths[m]).substr(0, 3)))
-            month = m + 1;
-    long long year = digits(7, text.size() - 7);
-    if (day < 1 || month == 0 || year < 0 || day > daysInMonth(year, month))
-        return std::nullopt;
-    if (text.size() == 9) // RR: 00-49 this century, 50-99 the last, for dates near today
-        year += year < 50 ? 2000 : 1900;
-    DateTime t;
-    t.year = year;
-    t.month = month;
-    t.day = static_cast<int>(day);
-    return t;
-}
-
 // The rules of the types seen lately. A trigger runs as a program of its own for every row, so
 // SQLite's per-statement store for constant arguments would read the type again for each.
 const ColumnFitRule *cachedRule(std::string_view declared) {
@@ -84,6 +52,10 @@ void fitFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
     case ColumnFitRule::Kind::Fixed: {
         const std::string_view text = textOf(value);
         const std::size_t actual = rule->characters ? characterCount(text) : text.size();
+        if (actual > static_cast<std::size_t>(rule->length) && column.empty()) {
+            fail("ORA-25137: Data value out of range"); // a CAST, not a column
+            return;
+        }
         if (actual > static_cast<std::size_t>(rule->length)) {
             fail("ORA-12899: value too large for column " + std::string(column) + " (actual: " +
                  std::to_string(actual) + ", maximum: " + std::to_string(rule->length) + ")");
@@ -122,9 +94,7 @@ void fitFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
         }
         // A timestamp's fraction of a second is dropped, as a DATE has none.
         const std::string_view text = textOf(value);
-        std::optional<DateTime> date = parseStoredDate(text);
-        if (!date)
-            date = defaultFormatDate(text);
+        const std::optional<DateTime> date = implicitDate(text);
         if (!date) {
             fail("ORA-01861: literal does not match format string");
             return;
@@ -136,6 +106,44 @@ void fitFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
 }
 
 } // namespace
+
+// Text in Oracle's default date format, DD-MON-RR or DD-MON-YYYY.
+std::optional<DateTime> defaultFormatDate(std::string_view text) {
+    if (text.size() != 9 && text.size() != 11)
+        return std::nullopt;
+    if (text[2] != '-' || text[6] != '-')
+        return std::nullopt;
+    const auto digits = [&](std::size_t at, std::size_t n) -> long long {
+        long long v = 0;
+        for (std::size_t k = at; k < at + n; ++k) {
+            if (text[k] < '0' || text[k] > '9')
+                return -1;
+            v = v * 10 + (text[k] - '0');
+        }
+        return v;
+    };
+    const long long day = digits(0, 2);
+    int month = 0;
+    for (int m = 0; m < 12; ++m)
+        if (startsWithNoCase(text.substr(3, 3), 0, std::string_view(kMonths[m]).substr(0, 3)))
+            month = m + 1;
+    long long year = digits(7, text.size() - 7);
+    if (day < 1 || month == 0 || year < 0 || day > daysInMonth(year, month))
+        return std::nullopt;
+    if (text.size() == 9) // RR: 00-49 this century, 50-99 the last, for dates near today
+        year += year < 50 ? 2000 : 1900;
+    DateTime t;
+    t.year = year;
+    t.month = month;
+    t.day = static_cast<int>(day);
+    return t;
+}
+
+std::optional<DateTime> implicitDate(std::string_view text) {
+    if (auto date = parseStoredDate(text))
+        return date;
+    return defaultFormatDate(text);
+}
 
 ColumnFitRule columnFitRule(const std::string &declaredType) {
     const OracleColumnType type = oracleColumnType(declaredType);

@@ -6,7 +6,11 @@
 // text in the default DD-MON-RR form). The engine's SQL function BM_FIT(value, declared type,
 // column path) applies the rules; ColumnFitTriggers calls it on every write.
 
+#include "db/embedded/OracleDates.h"
+
+#include <optional>
 #include <string>
+#include <string_view>
 
 struct sqlite3;
 
@@ -24,6 +28,11 @@ struct ColumnFitRule {
 };
 
 ColumnFitRule columnFitRule(const std::string &declaredType);
+
+// Text as Oracle converts it to a DATE where one is wanted: the engine's stored form, or the
+// default DD-MON-RR and DD-MON-YYYY.
+std::optional<DateTime> defaultFormatDate(std::string_view text);
+std::optional<DateTime> implicitDate(std::string_view text);
 
 void registerColumnFitFunction(sqlite3 *db);
 

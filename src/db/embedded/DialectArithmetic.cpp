@@ -172,8 +172,8 @@ void rewriteMultiplication(const std::vector<Item> &items, Insertions &edits) {
 }
 
 // CAST(x AS NUMBER(p, s)), INTEGER and the like round as Oracle's NUMBER does (SQLite's cast
-// truncates, or keeps the fraction): the cast becomes BM_FIT(x, 'type', ''), the rule a column of
-// that type applies to what is written to it.
+// truncates, or keeps the fraction), and CAST(x AS CHAR(n)) pads: the cast becomes
+// BM_FIT(x, 'type', ''), the rule a column of that type applies to what is written to it.
 void rewriteNumberCasts(std::vector<Token> &tokens) {
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         if (!tokens[i].is("CAST"))
@@ -194,11 +194,11 @@ void rewriteNumberCasts(std::vector<Token> &tokens) {
         if (close >= tokens.size() || as == std::string::npos)
             continue;
         const std::size_t typeWord = significantFrom(tokens, as + 1);
-        bool numeric = false;
-        for (const char *word :
-             {"NUMBER", "NUMERIC", "DECIMAL", "DEC", "INTEGER", "INT", "SMALLINT"})
-            numeric = numeric || (typeWord < close && tokens[typeWord].is(word));
-        if (!numeric)
+        bool fitted = false;
+        for (const char *word : {"NUMBER", "NUMERIC", "DECIMAL", "DEC", "INTEGER", "INT",
+                                 "SMALLINT", "CHAR", "NCHAR", "CHARACTER"})
+            fitted = fitted || (typeWord < close && tokens[typeWord].is(word));
+        if (!fitted)
             continue;
         const std::string type = upperAscii(joinTokens(tokens, typeWord, close));
         tokens[i].text = "BM_FIT";

@@ -4,6 +4,8 @@
 #include "db/embedded/DialectLevels.h"
 #include "sql/AppError.h"
 
+#include <algorithm>
+
 namespace bm::db::dialect {
 
 namespace {
@@ -23,9 +25,41 @@ bool endsFromClause(const Token &t) {
     return t.isOp(";");
 }
 
+// CASE branches that are plain literals of different types: Oracle refuses the expression
+// (SQLite would give a column of mixed numbers and text).
+void checkCaseTypes(const std::vector<Token> &tokens) {
+    std::vector<TokenKind> firstKind; // per open CASE: the type of its first literal branch
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const Token &t = tokens[i];
+        if (t.is("CASE")) {
+            firstKind.push_back(TokenKind::Space); // none yet
+        } else if (t.is("END") && !firstKind.empty()) {
+            firstKind.pop_back();
+        } else if ((t.is("THEN") || t.is("ELSE")) && !firstKind.empty()) {
+            const std::size_t value = significantFrom(tokens, i + 1);
+            const std::size_t after = significantFrom(tokens, value + 1);
+            if (value >= tokens.size() || after >= tokens.size() ||
+                !(tokens[after].is("WHEN") || tokens[after].is("ELSE") || tokens[after].is("END")))
+                continue;
+            const TokenKind kind = tokens[value].kind;
+            if ((kind != TokenKind::Number && kind != TokenKind::String) ||
+                tokens[value].text == "''") // '' is null, of no type
+                continue;
+            if (firstKind.back() == TokenKind::Space)
+                firstKind.back() = kind;
+            else if (firstKind.back() != kind)
+                throw AppError(kErrStatementRejected, kSource,
+                               std::string("ORA-00932: inconsistent datatypes: expected ") +
+                                   (firstKind.back() == TokenKind::Number ? "NUMBER got CHAR"
+                                                                          : "CHAR got NUMBER"));
+        }
+    }
+}
+
 } // namespace
 
 void checkOracleSyntax(const std::vector<Token> &tokens) {
+    checkCaseTypes(tokens);
     // One flag per open parenthesis: whether the level is inside its FROM clause.
     std::vector<bool> inFrom{false};
     for (std::size_t i = 0; i < tokens.size(); ++i) {
@@ -56,6 +90,91 @@ void checkOracleSyntax(const std::vector<Token> &tokens) {
             throw AppError(kErrStatementRejected, kSource,
                            "ORA-00933: SQL command not properly ended");
         }
+    }
+}
+
+} // namespace bm::db::dialect
+
+namespace bm::db::dialect {
+
+namespace {
+
+bool endsWhereClause(const Item &item) {
+    for (const char *word : {"GROUP", "ORDER", "CONNECT", "START", "HAVING", "FETCH", "OFFSET",
+                             "FOR", "LIMIT"})
+        if (isWord(item, word))
+            return true;
+    return item.isOp(";");
+}
+
+// What a select-list item is called when it has an alias: "expr alias" or "expr AS alias".
+std::string aliasOf(const std::vector<Item> &items, std::size_t first, std::size_t last) {
+    if (first == last || !items[last].isName())
+        return {};
+    const std::size_t before = prevSignificant(items, last);
+    if (before == std::string::npos || before < first || items[before].isOp("."))
+        return {};
+    const Token &t = *items[last].token;
+    return t.kind == TokenKind::QuotedName ? unquote(t) : upperAscii(t.text);
+}
+
+} // namespace
+
+void checkAliasesInWhere(const std::vector<Item> &items, const DialectContext &context) {
+    if (!context.columnsOf)
+        return;
+    std::size_t select = std::string::npos, from = std::string::npos, where = std::string::npos;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (isWord(items[i], "UNION") || isWord(items[i], "INTERSECT") ||
+            isWord(items[i], "MINUS") || isWord(items[i], "EXCEPT"))
+            return;
+        if (select == std::string::npos && isWord(items[i], "SELECT"))
+            select = i;
+        else if (select != std::string::npos && from == std::string::npos &&
+                 isWord(items[i], "FROM"))
+            from = i;
+        else if (from != std::string::npos && where == std::string::npos &&
+                 isWord(items[i], "WHERE"))
+            where = i;
+    }
+    if (where == std::string::npos)
+        return;
+    // The select list's aliases.
+    std::vector<std::string> aliases;
+    std::size_t start = nextSignificant(items, select);
+    for (std::size_t i = start; i != std::string::npos && i <= from; i = nextSignificant(items, i))
+        if (i == from || items[i].isOp(",")) {
+            const std::size_t last = prevSignificant(items, i);
+            if (last != std::string::npos && start != std::string::npos && last >= start)
+                if (std::string alias = aliasOf(items, start, last); !alias.empty())
+                    aliases.push_back(std::move(alias));
+            start = nextSignificant(items, i);
+        }
+    if (aliases.empty())
+        return;
+    std::vector<std::string> columns; // read only when an alias is named in WHERE
+    for (std::size_t i = nextSignificant(items, where);
+         i != std::string::npos && !endsWhereClause(items[i]); i = nextSignificant(items, i)) {
+        if (!items[i].isName())
+            continue;
+        const std::size_t before = prevSignificant(items, i), after = nextSignificant(items, i);
+        if ((before != std::string::npos && items[before].isOp(".")) ||
+            (after != std::string::npos && (items[after].isOp(".") || !items[after].token)))
+            continue; // part of a dotted name, or a call
+        const Token &t = *items[i].token;
+        const std::string name = t.kind == TokenKind::QuotedName ? unquote(t) : upperAscii(t.text);
+        for (const char *pseudo : {"ROWNUM", "ROWID", "LEVEL", "SYSDATE", "SYSTIMESTAMP", "USER"})
+            if (name == pseudo)
+                return;
+        if (std::find(aliases.begin(), aliases.end(), name) == aliases.end())
+            continue;
+        if (columns.empty())
+            columns = fromColumns(items, from, context);
+        if (columns.empty())
+            return; // the tables' columns are not known: nothing is said
+        if (std::find(columns.begin(), columns.end(), upperAscii(name)) == columns.end())
+            throw AppError(kErrStatementRejected, kSource,
+                           "ORA-00904: \"" + name + "\": invalid identifier");
     }
 }
 

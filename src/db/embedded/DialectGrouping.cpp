@@ -56,30 +56,7 @@ void checkGrouping(const std::vector<Token> &tokens, const std::vector<Item> &it
     if (!aggregates)
         return;
     // The tables of FROM: name [alias], separated by commas; anything else and nothing is said.
-    std::vector<std::string> columns;
-    for (std::size_t i = nextSignificant(items, from); i != std::string::npos;) {
-        if (isWord(items[i], "WHERE") || isWord(items[i], "GROUP") || isWord(items[i], "ORDER") ||
-            isWord(items[i], "HAVING") || items[i].isOp(";"))
-            break;
-        if (!items[i].isName() || isWord(items[i], "JOIN"))
-            return;
-        std::string table = items[i].token->text;
-        std::size_t next = nextSignificant(items, i);
-        if (next != std::string::npos && items[next].isOp(".")) {
-            const std::size_t name = nextSignificant(items, next);
-            if (name == std::string::npos || !items[name].isName())
-                return;
-            table += "." + items[name].token->text;
-            next = nextSignificant(items, name);
-        }
-        if (next != std::string::npos && items[next].isName() && !isWord(items[next], "JOIN"))
-            next = nextSignificant(items, next); // an alias
-        for (const std::string &column : context.columnsOf(table))
-            columns.push_back(upperAscii(column));
-        if (next == std::string::npos || !items[next].isOp(","))
-            break;
-        i = nextSignificant(items, next);
-    }
+    const std::vector<std::string> columns = fromColumns(items, from, context);
     if (columns.empty())
         return;
     const auto isColumn = [&](const std::string &name) {

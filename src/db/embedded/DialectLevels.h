@@ -46,6 +46,11 @@ struct Insertions {
     std::map<std::size_t, std::string> before, after, replace;
 };
 
+// The columns of the tables a level's FROM (at item from) names: name [alias], separated by
+// commas. Empty when FROM holds anything else (a join, an inline view) or a table the schema
+// does not know, so that nothing is said about a column.
+std::vector<std::string> fromColumns(const std::vector<Item> &items, std::size_t from,
+                                     const DialectContext &context);
 [[noreturn]] void notOffered(const std::string &what);
 // A number literal's value, read as Oracle reads it.
 OracleNumber literalNumber(const Token &token);
@@ -61,6 +66,9 @@ void checkOracleSyntax(const std::vector<Token> &tokens);
 // CAST to a number type rounds as Oracle's NUMBER does; done on the tokens.
 void rewriteNumberCasts(std::vector<Token> &tokens);
 
+// A date-like text literal compared with a column is read as a date when the column holds one.
+void rewriteImplicitDates(std::vector<Token> &tokens);
+
 // The rewrites of one level.
 void rewriteMultiplication(const std::vector<Item> &items, Insertions &edits);
 void rewriteAddition(const std::vector<Item> &items, Insertions &edits,
@@ -72,5 +80,7 @@ void rewriteRowLimiting(const std::vector<Token> &tokens, const std::vector<Item
 void rewriteOuterJoins(std::vector<Token> &tokens, const DialectContext *context);
 void checkGrouping(const std::vector<Token> &tokens, const std::vector<Item> &items,
                    const DialectContext &context);
+// A select-list alias used in the same query's WHERE: ORA-00904, as Oracle gives it.
+void checkAliasesInWhere(const std::vector<Item> &items, const DialectContext &context);
 
 } // namespace bm::db::dialect

@@ -1,6 +1,7 @@
 // Oracle's date and conversion functions on the embedded engine's dates: TO_CHAR, TO_DATE,
 // ADD_MONTHS, LAST_DAY, MONTHS_BETWEEN, and TRUNC and ROUND for dates as for numbers.
 
+#include "db/embedded/ColumnFit.h"
 #include "db/embedded/DateFormat.h"
 #include "db/embedded/FunctionGuard.h"
 #include "db/embedded/OracleDates.h"
@@ -415,6 +416,18 @@ void roundFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
     cutFunction(ctx, argc, argv, true);
 }
 
+// A text literal compared with a value: in the engine's date form when the value is a date.
+void dateTextFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
+    if (!dateOf(argv[0])) {
+        sqlite3_result_value(ctx, argv[1]);
+        return;
+    }
+    const auto date = implicitDate(textOf(argv[1]));
+    if (!date)
+        throw NumberError("ORA-01861: literal does not match format string");
+    resultDateTime(ctx, *date);
+}
+
 // EXTRACT of a date: its year, month or day; a date has no other fields in Oracle.
 void extractFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
     if (isNullish(argv[1])) {
@@ -472,6 +485,8 @@ void nextDayFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
 void registerOracleDateFunctions(sqlite3 *db) {
     sqlite3_create_function(db, "BM_EXTRACT", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                             guarded<extractFunction>, nullptr, nullptr);
+    sqlite3_create_function(db, "BM_DATE_TEXT", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                            guarded<dateTextFunction>, nullptr, nullptr);
     sqlite3_create_function(db, "NEXT_DAY", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                             guarded<nextDayFunction>, nullptr, nullptr);
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;

@@ -285,8 +285,10 @@ std::string rewriteLevels(const std::vector<Token> &tokens, const DialectContext
             items.empty() ? std::string::npos : prevSignificant(items, items.size());
         if (lastItem != std::string::npos && items[lastItem].isOp(";"))
             insertAt = items[lastItem].first;
-        if (context)
+        if (context) {
             checkGrouping(tokens, items, *context);
+            checkAliasesInWhere(items, *context);
+        }
         rewriteRowLimiting(tokens, items, insertAt, edits);
         std::set<std::size_t> concatenations;
         rewriteAddition(items, edits, concatenations);
@@ -382,6 +384,7 @@ std::string translateStatement(std::vector<Token> tokens, const DialectContext &
     }
     rewriteTrim(tokens);
     rewriteNumberCasts(tokens);
+    rewriteImplicitDates(tokens);
     rewriteExtract(tokens);
     rewriteOuterJoins(tokens, &context);
     rewriteSequenceReferences(tokens);
