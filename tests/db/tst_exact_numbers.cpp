@@ -476,6 +476,20 @@ private slots:
         QTest::newRow("alias that is a column")
             << QStringList{} << "SELECT sal * 2 sal FROM emp WHERE sal > 4000"
             << "10000";
+        QTest::newRow("text column against a number")
+            << QStringList{} << "SELECT ename FROM emp WHERE ename = 5"
+            << "error: ORA-01722";
+        QTest::newRow("digits in a text column against a number")
+            << QStringList{"CREATE TABLE n3 (code VARCHAR2(5))", "INSERT INTO n3 VALUES ('007')"}
+            << "SELECT code FROM n3 WHERE code = 7"
+            << "007";
+        const QStringList chars{"CREATE TABLE c3 (c CHAR(3), v VARCHAR2(3))",
+                                "INSERT INTO c3 VALUES ('a', 'a')"};
+        QTest::newRow("char compares blank-padded")
+            << chars << "SELECT COUNT(*) FROM c3 WHERE c = 'a' AND 'a ' = c"
+            << "1";
+        QTest::newRow("varchar2 does not") << chars << "SELECT COUNT(*) FROM c3 WHERE v = 'a '"
+                                           << "0";
         QTest::newRow("virtual table") << QStringList{} << "CREATE VIRTUAL TABLE vt USING fts5(a)"
                                        << "error: ORA-00900";
         QTest::newRow("sqlite function") << QStringList{} << "SELECT sqlite_version() FROM dual"

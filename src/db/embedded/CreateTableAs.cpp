@@ -57,11 +57,12 @@ bool EmbeddedSession::createTableAsSelect(const std::vector<Token> &tokens, std:
     if (at.size() < 5 || !tokens[at[0]].is("CREATE") || !tokens[at[1]].is("TABLE"))
         return false;
     std::size_t asAt = 3;
-    std::string table = tokens[at[2]].kind == TokenKind::QuotedName ? quoteName(unquote(tokens[at[2]]))
-                                                                    : upperAscii(tokens[at[2]].text);
+    std::string table = tokens[at[2]].kind == TokenKind::QuotedName
+                            ? quoteName(unquote(tokens[at[2]]))
+                            : upperAscii(tokens[at[2]].text);
     if (tokens[at[3]].isOp(".") && at.size() >= 6) { // schema.table: the schema is the user's
         table = tokens[at[4]].kind == TokenKind::QuotedName ? quoteName(unquote(tokens[at[4]]))
-                                                           : upperAscii(tokens[at[4]].text);
+                                                            : upperAscii(tokens[at[4]].text);
         asAt = 5;
     }
     if (asAt >= at.size() || !tokens[at[asAt]].is("AS"))
@@ -125,7 +126,8 @@ bool EmbeddedSession::createTableAsSelect(const std::vector<Token> &tokens, std:
                 types[c] = kinds[c].type();
     }
 
-    std::string create = "CREATE TABLE " + table + " (", insert = "INSERT INTO " + table + " VALUES (";
+    std::string create = "CREATE TABLE " + table + " (",
+                insert = "INSERT INTO " + table + " VALUES (";
     for (int c = 0; c < columns; ++c) {
         create += (c ? ", " : "") + quoteName(names[c]) + " " + types[c];
         insert += c ? ", ?" : "?";

@@ -8,6 +8,8 @@
 
 namespace bm::db::dialect {
 
+using namespace std::literals;
+
 namespace {
 
 bool isArithmetic(const Item &item) {
@@ -195,8 +197,8 @@ void rewriteNumberCasts(std::vector<Token> &tokens) {
             continue;
         const std::size_t typeWord = significantFrom(tokens, as + 1);
         bool fitted = false;
-        for (const char *word : {"NUMBER", "NUMERIC", "DECIMAL", "DEC", "INTEGER", "INT",
-                                 "SMALLINT", "CHAR", "NCHAR", "CHARACTER"})
+        for (std::string_view word : {"NUMBER"sv, "NUMERIC"sv, "DECIMAL"sv, "DEC"sv, "INTEGER"sv,
+                                      "INT"sv, "SMALLINT"sv, "CHAR"sv, "NCHAR"sv, "CHARACTER"sv})
             fitted = fitted || (typeWord < close && tokens[typeWord].is(word));
         if (!fitted)
             continue;

@@ -8,6 +8,8 @@
 
 namespace bm::db::dialect {
 
+using namespace std::literals;
+
 namespace {
 
 constexpr const char *kSource = "Brindlemark embedded engine";
@@ -16,10 +18,10 @@ constexpr std::size_t kMaxIdentifierBytes = 128;
 
 // The words that end a FROM clause at its own level.
 bool endsFromClause(const Token &t) {
-    for (const char *word :
-         {"WHERE",     "GROUP", "HAVING", "ORDER",  "CONNECT",   "START", "UNION",
-          "INTERSECT", "MINUS", "EXCEPT", "FETCH",  "OFFSET",    "FOR",   "WINDOW",
-          "MODEL",     "SET",   "VALUES", "SELECT", "RETURNING", "LIMIT"})
+    for (std::string_view word :
+         {"WHERE"sv,     "GROUP"sv, "HAVING"sv, "ORDER"sv,  "CONNECT"sv,   "START"sv, "UNION"sv,
+          "INTERSECT"sv, "MINUS"sv, "EXCEPT"sv, "FETCH"sv,  "OFFSET"sv,    "FOR"sv,   "WINDOW"sv,
+          "MODEL"sv,     "SET"sv,   "VALUES"sv, "SELECT"sv, "RETURNING"sv, "LIMIT"sv})
         if (t.is(word))
             return true;
     return t.isOp(";");
@@ -67,7 +69,8 @@ void checkOracleSyntax(const std::vector<Token> &tokens) {
         if (t.isTrivia())
             continue;
         // SQLite's pragma functions, which read like tables (the dictionary's views use them).
-        if (t.kind == TokenKind::Word && upperAscii(t.text).rfind("PRAGMA_", 0) == 0) {
+        if (t.kind == TokenKind::Word && t.text.size() > 7 && t.text[6] == '_' &&
+            upperAscii(std::string_view(t.text).substr(0, 7)) == "PRAGMA_") {
             const std::size_t next = significantFrom(tokens, i + 1);
             if (inFrom.back() || (next < tokens.size() && tokens[next].isOp("(")))
                 throw AppError(kErrStatementRejected, kSource,
@@ -100,8 +103,8 @@ namespace bm::db::dialect {
 namespace {
 
 bool endsWhereClause(const Item &item) {
-    for (const char *word : {"GROUP", "ORDER", "CONNECT", "START", "HAVING", "FETCH", "OFFSET",
-                             "FOR", "LIMIT"})
+    for (std::string_view word : {"GROUP"sv, "ORDER"sv, "CONNECT"sv, "START"sv, "HAVING"sv,
+                                  "FETCH"sv, "OFFSET"sv, "FOR"sv, "LIMIT"sv})
         if (isWord(item, word))
             return true;
     return item.isOp(";");
@@ -163,7 +166,8 @@ void checkAliasesInWhere(const std::vector<Item> &items, const DialectContext &c
             continue; // part of a dotted name, or a call
         const Token &t = *items[i].token;
         const std::string name = t.kind == TokenKind::QuotedName ? unquote(t) : upperAscii(t.text);
-        for (const char *pseudo : {"ROWNUM", "ROWID", "LEVEL", "SYSDATE", "SYSTIMESTAMP", "USER"})
+        for (std::string_view pseudo :
+             {"ROWNUM"sv, "ROWID"sv, "LEVEL"sv, "SYSDATE"sv, "SYSTIMESTAMP"sv, "USER"sv})
             if (name == pseudo)
                 return;
         if (std::find(aliases.begin(), aliases.end(), name) == aliases.end())

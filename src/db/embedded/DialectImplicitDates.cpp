@@ -10,10 +10,12 @@
 
 namespace bm::db::dialect {
 
+using namespace std::literals;
+
 namespace {
 
 bool isComparison(const Token &t) {
-    for (const char *op : {"=", "<>", "!=", "^=", "<", ">", "<=", ">="})
+    for (std::string_view op : {"="sv, "<>"sv, "!="sv, "^="sv, "<"sv, ">"sv, "<="sv, ">="sv})
         if (t.isOp(op))
             return true;
     return false;

@@ -95,34 +95,46 @@ std::size_t operandEnd(const std::vector<Item> &items, std::size_t first) {
     return end;
 }
 
-std::vector<std::string> fromColumns(const std::vector<Item> &items, std::size_t from,
-                                     const DialectContext &context) {
-    std::vector<std::string> columns;
+std::vector<FromTable> fromTables(const std::vector<Item> &items, std::size_t from) {
+    std::vector<FromTable> tables;
     for (std::size_t i = nextSignificant(items, from); i != std::string::npos;) {
         if (isWord(items[i], "WHERE") || isWord(items[i], "GROUP") || isWord(items[i], "ORDER") ||
             isWord(items[i], "HAVING") || items[i].isOp(";"))
             break;
         if (!items[i].isName() || isWord(items[i], "JOIN"))
             return {};
-        std::string table = items[i].token->text;
+        FromTable table{items[i].token->text, items[i].token->text};
         std::size_t next = nextSignificant(items, i);
         if (next != std::string::npos && items[next].isOp(".")) {
             const std::size_t name = nextSignificant(items, next);
             if (name == std::string::npos || !items[name].isName())
                 return {};
-            table += "." + items[name].token->text;
+            table.name += "." + items[name].token->text;
+            table.alias = items[name].token->text;
             next = nextSignificant(items, name);
         }
-        if (next != std::string::npos && items[next].isName() && !isWord(items[next], "JOIN"))
-            next = nextSignificant(items, next); // an alias
-        const std::vector<std::string> known = context.columnsOf(table);
+        if (next != std::string::npos && items[next].isName() && !isWord(items[next], "JOIN")) {
+            table.alias = items[next].token->text;
+            next = nextSignificant(items, next);
+        }
+        table.alias = upperAscii(table.alias);
+        tables.push_back(std::move(table));
+        if (next == std::string::npos || !items[next].isOp(","))
+            break;
+        i = nextSignificant(items, next);
+    }
+    return tables;
+}
+
+std::vector<std::string> fromColumns(const std::vector<Item> &items, std::size_t from,
+                                     const DialectContext &context) {
+    std::vector<std::string> columns;
+    for (const FromTable &table : fromTables(items, from)) {
+        const std::vector<std::string> known = context.columnsOf(table.name);
         if (known.empty())
             return {}; // a table the schema does not know: nothing can be said
         for (const std::string &column : known)
             columns.push_back(upperAscii(column));
-        if (next == std::string::npos || !items[next].isOp(","))
-            break;
-        i = nextSignificant(items, next);
     }
     return columns;
 }

@@ -7,6 +7,7 @@
 #include "db/embedded/OracleNumber.h"
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -46,9 +47,14 @@ struct Insertions {
     std::map<std::size_t, std::string> before, after, replace;
 };
 
-// The columns of the tables a level's FROM (at item from) names: name [alias], separated by
-// commas. Empty when FROM holds anything else (a join, an inline view) or a table the schema
-// does not know, so that nothing is said about a column.
+// The tables a level's FROM (at item from) names: name [alias], separated by commas. Empty when
+// FROM holds anything else (a join, an inline view), so that nothing is said about a column.
+struct FromTable {
+    std::string name;  // as written, maybe schema.table
+    std::string alias; // upper case; the table's own name when it has none
+};
+std::vector<FromTable> fromTables(const std::vector<Item> &items, std::size_t from);
+// The columns of those tables; empty also when one of them is not known to the schema.
 std::vector<std::string> fromColumns(const std::vector<Item> &items, std::size_t from,
                                      const DialectContext &context);
 [[noreturn]] void notOffered(const std::string &what);
@@ -80,6 +86,9 @@ void rewriteRowLimiting(const std::vector<Token> &tokens, const std::vector<Item
 void rewriteOuterJoins(std::vector<Token> &tokens, const DialectContext *context);
 void checkGrouping(const std::vector<Token> &tokens, const std::vector<Item> &items,
                    const DialectContext &context);
+// A column compared with a literal converts as Oracle's types say (see DialectComparisons.cpp).
+void rewriteTypedComparisons(const std::vector<Item> &items, const DialectContext &context,
+                             Insertions &edits);
 // A select-list alias used in the same query's WHERE: ORA-00904, as Oracle gives it.
 void checkAliasesInWhere(const std::vector<Item> &items, const DialectContext &context);
 

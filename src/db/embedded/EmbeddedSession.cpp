@@ -215,6 +215,7 @@ EmbeddedSession::EmbeddedSession(const std::string &location, std::string userNa
     registerColumnFitFunction(db_);
     context_.userName = upperAscii(userName_);
     context_.columnsOf = [this](const std::string &table) { return columnsOf(table); };
+    context_.declaredTypesOf = [this](const std::string &table) { return declaredTypesOf(table); };
     sid_ = registerSession(userName_);
     dictionary_ = std::make_unique<Dictionary>(db_, userName_, sid_);
     providePlanTable(db_);
@@ -247,16 +248,26 @@ void EmbeddedSession::close() noexcept {
 }
 
 std::vector<std::string> EmbeddedSession::columnsOf(const std::string &table) {
-    consultedSchema_ = true;
     std::vector<std::string> names;
+    for (auto &[name, type] : declaredTypesOf(table))
+        names.push_back(std::move(name));
+    return names;
+}
+
+std::vector<std::pair<std::string, std::string>>
+EmbeddedSession::declaredTypesOf(const std::string &table) {
+    consultedSchema_ = true;
+    std::vector<std::pair<std::string, std::string>> columns;
     sqlite3_stmt *stmt = nullptr;
     if (sqlite3_prepare_v2(db_, ("SELECT * FROM " + table + " LIMIT 0").c_str(), -1, &stmt,
                            nullptr) == SQLITE_OK) {
-        for (int i = 0; i < sqlite3_column_count(stmt); ++i)
-            names.emplace_back(sqlite3_column_name(stmt, i));
+        for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+            const char *type = sqlite3_column_decltype(stmt, i);
+            columns.emplace_back(sqlite3_column_name(stmt, i), type ? type : "");
+        }
     }
     sqlite3_finalize(stmt);
-    return names;
+    return columns;
 }
 
 bool EmbeddedSession::runOwnStatement(const std::vector<Token> &tokens, std::int64_t &rows) {

@@ -62,6 +62,7 @@ private:
     static int authorize(void *self, int action, const char *, const char *detail, const char *,
                          const char *);
     std::vector<std::string> columnsOf(const std::string &table);
+    std::vector<std::pair<std::string, std::string>> declaredTypesOf(const std::string &table);
     // Waits for another program's lock: without limit on the background worker (until the
     // statement is interrupted), a few seconds elsewhere.
     static int waitForLock(void *self, int attempt);

@@ -113,7 +113,7 @@ void rewriteLengthSemantics(std::vector<Token> &tokens) {
 } // namespace
 
 bool isReservedWord(const Token &token) {
-    static const char *const words[] = {
+    static constexpr std::string_view words[] = {
         "AND",       "OR",      "NOT",   "IN",      "EXISTS", "SELECT", "FROM",     "WHERE",
         "ON",        "WHEN",    "THEN",  "ELSE",    "AS",     "BY",     "VALUES",   "IS",
         "LIKE",      "BETWEEN", "SET",   "INTO",    "JOIN",   "USING",  "HAVING",   "UNION",
@@ -122,7 +122,7 @@ bool isReservedWord(const Token &token) {
         "INTERSECT", "MINUS",   "EXCEPT"};
     if (token.kind != TokenKind::Word)
         return false;
-    for (const char *word : words)
+    for (std::string_view word : words)
         if (token.is(word))
             return true;
     return false;
@@ -288,6 +288,7 @@ std::string rewriteLevels(const std::vector<Token> &tokens, const DialectContext
         if (context) {
             checkGrouping(tokens, items, *context);
             checkAliasesInWhere(items, *context);
+            rewriteTypedComparisons(items, *context, edits);
         }
         rewriteRowLimiting(tokens, items, insertAt, edits);
         std::set<std::size_t> concatenations;

@@ -17,6 +17,10 @@ struct DialectContext {
     std::string userName; // the session's user, as USER gives it (upper case)
     // The column names of a table or view, for expanding * in a hierarchical query.
     std::function<std::vector<std::string>(const std::string &)> columnsOf;
+    // The columns of a table or view with their declared types, for Oracle's implicit
+    // conversions in comparisons.
+    std::function<std::vector<std::pair<std::string, std::string>>(const std::string &)>
+        declaredTypesOf;
 };
 
 // Raises kErrStatementRejected for an Oracle construct the engine recognises but cannot run.
