@@ -78,19 +78,27 @@ bool isBlank(char c) {
 OracleNumber::OracleNumber(Coefficient c, long long exponent) {
     if (c == 0)
         return;
-    // Small coefficients strip their zeros in 64 bits, which is much the cheaper.
+    // Trailing zeros go in large steps first, and in 64 bits as soon as the rest fits, which
+    // is much the cheaper.
+    while ((c < INT64_MIN || c > INT64_MAX) && c % kPow10[16] == 0) {
+        c /= kPow10[16];
+        exponent += 16;
+    }
+    while ((c < INT64_MIN || c > INT64_MAX) && c % 10 == 0) {
+        c /= 10;
+        ++exponent;
+    }
     if (c >= INT64_MIN && c <= INT64_MAX) {
         long long small = static_cast<long long>(c);
+        while (small % 10000 == 0) {
+            small /= 10000;
+            exponent += 4;
+        }
         while (small % 10 == 0) {
             small /= 10;
             ++exponent;
         }
         c = small;
-    } else {
-        while (c % 10 == 0) {
-            c /= 10;
-            ++exponent;
-        }
     }
     if (exponent > kExponentLimit || exponent < -kExponentLimit)
         throw NumberError("ORA-01426: numeric overflow");
