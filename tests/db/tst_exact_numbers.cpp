@@ -12,6 +12,8 @@
 
 #include <QRandomGenerator>
 #include <QtTest>
+#include <charconv>
+#include <cmath>
 #include <sqlite3.h>
 
 using namespace bm::db;
@@ -240,6 +242,25 @@ private slots:
         QFETCH(QString, shown);
         const auto n = OracleNumber::parse(input.toStdString());
         QCOMPARE(n ? QString::fromStdString(n->text()) : QString(), shown);
+    }
+
+    // A double stands for the shortest decimal that reads back as it, as the C++ library's
+    // shortest form writes it.
+    void doublesReadAsTheirShortestText() {
+        QRandomGenerator random(99);
+        for (int round = 0; round < 20000; ++round) {
+            const int places = int(random.bounded(9));
+            double value = double(random.bounded(2000000000)) - 1e9;
+            value /= std::pow(10.0, places);
+            if (round % 4 == 0)
+                value = random.generateDouble() * std::pow(10.0, int(random.bounded(40)) - 20);
+            char buffer[64];
+            const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+            const auto expected = OracleNumber::parse(std::string_view(buffer, end - buffer));
+            const auto got = OracleNumber::fromDouble(value);
+            QVERIFY(expected && got);
+            QVERIFY2(*got == *expected, buffer);
+        }
     }
 
     // Oracle's NUMBER is decimal: sums and products of decimals are exact, and a result the
@@ -490,6 +511,16 @@ private slots:
             << "1";
         QTest::newRow("varchar2 does not") << chars << "SELECT COUNT(*) FROM c3 WHERE v = 'a '"
                                            << "0";
+        QTest::newRow("subquery of several rows compared")
+            << QStringList{}
+            << "SELECT ename FROM emp WHERE sal = (SELECT sal FROM emp WHERE deptno = 10)"
+            << "error: ORA-01427";
+        QTest::newRow("subquery of one row compared")
+            << QStringList{}
+            << "SELECT ename FROM emp e WHERE sal > (SELECT AVG(sal) FROM emp x WHERE x.deptno = "
+               "e.deptno) AND deptno = (SELECT deptno FROM dept WHERE loc = 'NEW YORK') "
+               "ORDER BY ename"
+            << "KING";
         QTest::newRow("virtual table") << QStringList{} << "CREATE VIRTUAL TABLE vt USING fts5(a)"
                                        << "error: ORA-00900";
         QTest::newRow("sqlite function") << QStringList{} << "SELECT sqlite_version() FROM dual"

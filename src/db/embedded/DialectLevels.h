@@ -75,6 +75,10 @@ void rewriteNumberCasts(std::vector<Token> &tokens);
 // A date-like text literal compared with a column is read as a date when the column holds one.
 void rewriteImplicitDates(std::vector<Token> &tokens);
 
+// A subquery compared as one value fails with ORA-01427 when it gives more rows; done on the
+// translated text when the statement's own tokens have such a subquery.
+std::string guardScalarSubqueries(const std::vector<Token> &original, const std::string &sql);
+
 // The rewrites of one level.
 void rewriteMultiplication(const std::vector<Item> &items, Insertions &edits);
 void rewriteAddition(const std::vector<Item> &items, Insertions &edits,

@@ -107,9 +107,18 @@ void timesFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
 // Oracle's NUMBER division is exact, and dividing by zero is an error (SQLite gives null).
 void divideFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
     sqlite3_int64 x, y;
-    if (bothWhole(argv, x, y) && y != 0 && y != -1 && x % y == 0) {
-        sqlite3_result_int64(ctx, x / y);
-        return;
+    if (bothWhole(argv, x, y) && y != 0 && y != -1) {
+        if (x % y == 0) {
+            sqlite3_result_int64(ctx, x / y);
+            return;
+        }
+        // Halves, quarters, cents: a quotient that ends within a few places, in 64 bits.
+        static constexpr sqlite3_int64 kScales[] = {10, 100, 1000, 10000};
+        for (int k = 0; k < 4 && x > -1000000000000LL && x < 1000000000000LL; ++k)
+            if ((x * kScales[k]) % y == 0) {
+                resultNumber(ctx, OracleNumber::scaled(x * kScales[k] / y, -(k + 1)));
+                return;
+            }
     }
     const auto a = numberOperand(argv[0]), b = numberOperand(argv[1]);
     if (!a || !b) {

@@ -440,7 +440,7 @@ std::string translateStatement(std::vector<Token> tokens, const DialectContext &
     std::string text = rewriteLevels(tokens, &context);
     if (hierarchical)
         text = translateHierarchicalQuery(text, context);
-    return text;
+    return guardScalarSubqueries(tokens, text);
 }
 
 } // namespace bm::db

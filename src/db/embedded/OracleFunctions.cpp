@@ -145,6 +145,14 @@ void connectByLoopFunction(sqlite3_context *ctx, int, sqlite3_value **) {
     sqlite3_result_error(ctx, "ORA-01436: CONNECT BY loop in user data", -1);
 }
 
+// A subquery's value, and whether it had a second row (see DialectScalarSubqueries.cpp).
+void singleRowFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
+    if (sqlite3_value_int(argv[1]) != 0)
+        sqlite3_result_error(ctx, "ORA-01427: single-row subquery returns more than one row", -1);
+    else
+        sqlite3_result_value(ctx, argv[0]);
+}
+
 // A SYS_CONNECT_BY_PATH value as it grows: Oracle's path is a VARCHAR2, 4000 bytes at most.
 void pathLimitFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
     if (sqlite3_value_bytes(argv[0]) > 4000)
@@ -331,6 +339,8 @@ void registerOracleFunctions(sqlite3 *db) {
     sqlite3_create_function(db, "NVL2", 3, flags, nullptr, guarded<nvl2Function>, nullptr, nullptr);
     sqlite3_create_function(db, "BM_CONNECT_BY_LOOP", 0, SQLITE_UTF8, nullptr,
                             guarded<connectByLoopFunction>, nullptr, nullptr);
+    sqlite3_create_function(db, "BM_SINGLE_ROW", 2, flags, nullptr, guarded<singleRowFunction>,
+                            nullptr, nullptr);
     sqlite3_create_function(db, "BM_PATH_LIMIT", 1, flags, nullptr, guarded<pathLimitFunction>,
                             nullptr, nullptr);
     static const char *const parts[] = {"BM_DATA_TYPE",  "BM_DATA_LENGTH", "BM_DATA_PRECISION",

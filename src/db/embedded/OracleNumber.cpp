@@ -26,6 +26,10 @@ constexpr std::array<C, kMaxDigits + 1> makePowers() {
     return p;
 }
 constexpr std::array<C, kMaxDigits + 1> kPow10 = makePowers();
+// The powers of ten a double holds exactly.
+constexpr double kDoublePowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 C magnitudeOf(C c) {
     return c < 0 ? -c : c;
@@ -119,12 +123,26 @@ OracleNumber OracleNumber::whole(long long value) {
     return OracleNumber(value, 0);
 }
 
+OracleNumber OracleNumber::scaled(long long coefficient, int exponent) {
+    return OracleNumber(coefficient, exponent);
+}
+
 std::optional<OracleNumber> OracleNumber::fromDouble(double value) {
     if (!std::isfinite(value))
         return std::nullopt;
     // Whole doubles below 2^53 are exactly the integer their shortest text names.
     if (std::fabs(value) < 9007199254740992.0 && value == std::trunc(value))
         return whole(static_cast<long long>(value));
+    // Most numbers have a few decimals: the first m / 10^k of at most 15 digits that reads back
+    // as the double is its shortest text (no two such decimals read as one double), found
+    // without writing the digits out.
+    for (int k = 1; k <= 22; ++k) {
+        const double m = value * kDoublePowers[k];
+        if (std::fabs(m) >= 1e15)
+            break;
+        if (m == std::trunc(m) && m / kDoublePowers[k] == value)
+            return OracleNumber(static_cast<long long>(m), -k);
+    }
     char buffer[32];
     const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
     return parse(std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
@@ -229,11 +247,8 @@ double OracleNumber::toDouble() const {
     const C m = magnitudeOf(coefficient_);
     // Both operands exact and one rounding: the correctly rounded double.
     if (m < (C(1) << 53) && exponent_ >= -22 && exponent_ <= 22) {
-        static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
         const double d = static_cast<double>(static_cast<long long>(coefficient_));
-        return exponent_ >= 0 ? d * kPowers[exponent_] : d / kPowers[-exponent_];
+        return exponent_ >= 0 ? d * kDoublePowers[exponent_] : d / kDoublePowers[-exponent_];
     }
     const std::string s =
         (coefficient_ < 0 ? "-" : "") + wholeDigits(coefficient_) + "e" + std::to_string(exponent_);

@@ -30,6 +30,8 @@ public:
 
     OracleNumber() = default;
     static OracleNumber whole(long long value);
+    // coefficient × 10^exponent.
+    static OracleNumber scaled(long long coefficient, int exponent);
     // The shortest decimal that reads back as the double; nothing for infinities and NaN.
     static std::optional<OracleNumber> fromDouble(double value);
     // Oracle's number text: blanks around it, a sign, digits with one point, an exponent

@@ -1,0 +1,66 @@
+// A subquery compared as one value must give at most one row: Oracle raises ORA-01427 where
+// SQLite takes the first row. x = (SELECT …) becomes
+// x = bm_single_row((SELECT …), EXISTS (SELECT 1 FROM (SELECT …) LIMIT 1 OFFSET 1)), which
+// fails when a second row exists. Done on the translated text, so that the copy of the
+// subquery is the one SQLite runs.
+
+#include "db/embedded/DialectLevels.h"
+
+namespace bm::db::dialect {
+
+namespace {
+
+bool isComparison(const Token &t) {
+    for (std::string_view op : {"=", "<>", "!=", "^=", "<", ">", "<=", ">="})
+        if (t.isOp(op))
+            return true;
+    return false;
+}
+
+// Where a comparison meets a parenthesised query: the "(" tokens.
+std::vector<std::size_t> comparedSubqueries(const std::vector<Token> &tokens) {
+    std::vector<std::size_t> found;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        if (!tokens[i].isOp("("))
+            continue;
+        const std::size_t first = significantFrom(tokens, i + 1);
+        const std::size_t before = significantBefore(tokens, i);
+        if (first < tokens.size() && (tokens[first].is("SELECT") || tokens[first].is("WITH")) &&
+            before < tokens.size() && isComparison(tokens[before]))
+            found.push_back(i);
+    }
+    return found;
+}
+
+std::string guardText(const std::string &sql) {
+    const std::vector<Token> tokens = tokenize(sql);
+    const std::vector<std::size_t> subqueries = comparedSubqueries(tokens);
+    if (subqueries.empty())
+        return sql;
+    const Groups groups = findGroups(tokens);
+    std::string out;
+    std::size_t from = 0;
+    for (std::size_t open : subqueries) {
+        if (open < from || !groups.closed[open])
+            continue; // inside one already copied, or never closed (SQLite will say so)
+        const std::size_t past = groups.end[open];
+        out += joinTokens(tokens, from, open);
+        // The inner text first, so that subqueries inside are guarded too.
+        const std::string inner = "(" + guardText(joinTokens(tokens, open + 1, past - 1)) + ")";
+        out +=
+            "bm_single_row(" + inner + ", EXISTS (SELECT 1 FROM " + inner + " LIMIT 1 OFFSET 1))";
+        from = past;
+    }
+    out += joinTokens(tokens, from);
+    return out;
+}
+
+} // namespace
+
+std::string guardScalarSubqueries(const std::vector<Token> &original, const std::string &sql) {
+    if (comparedSubqueries(original).empty())
+        return sql;
+    return guardText(sql);
+}
+
+} // namespace bm::db::dialect
