@@ -521,6 +521,12 @@ private slots:
                "e.deptno) AND deptno = (SELECT deptno FROM dept WHERE loc = 'NEW YORK') "
                "ORDER BY ename"
             << "KING";
+        QTest::newRow("nvl of a number and text")
+            << QStringList{} << "SELECT NVL(comm, 'none') FROM emp"
+            << "error: ORA-01722";
+        QTest::newRow("nvl of text and a number")
+            << QStringList{} << "SELECT NVL(job, 0) FROM emp WHERE empno = 7839"
+            << "PRESIDENT";
         QTest::newRow("virtual table") << QStringList{} << "CREATE VIRTUAL TABLE vt USING fts5(a)"
                                        << "error: ORA-00900";
         QTest::newRow("sqlite function") << QStringList{} << "SELECT sqlite_version() FROM dual"

@@ -2,6 +2,7 @@
 
 #include "db/embedded/FunctionGuard.h"
 #include "db/embedded/OracleDates.h"
+#include "db/embedded/OracleNumber.h"
 #include "db/embedded/SqlValues.h"
 #include "sql/SqlTokenizer.h"
 
@@ -132,7 +133,16 @@ void decodeFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
         sqlite3_result_null(ctx);
 }
 
+// NVL's result has its first argument's type: a number first makes text that is no number in
+// the second Oracle's invalid number, seen on the rows where the first is not null.
 void nvlFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
+    const int first = sqlite3_value_type(argv[0]);
+    if ((first == SQLITE_INTEGER || first == SQLITE_FLOAT) &&
+        sqlite3_value_type(argv[1]) == SQLITE_TEXT && !isNullish(argv[1]) &&
+        !OracleNumber::parse(textOf(argv[1]))) {
+        sqlite3_result_error(ctx, "ORA-01722: invalid number", -1);
+        return;
+    }
     resultValueOrNull(ctx, isNullish(argv[0]) ? argv[1] : argv[0]);
 }
 
