@@ -40,6 +40,26 @@ std::size_t parseOperand(const std::vector<Item> &items, std::size_t i) {
     return end;
 }
 
+// Writes a chain of operands joined by operators as nested calls, left to right: the functions
+// open before the chain's first token, each operator becomes a comma, and each call closes after
+// its right operand (ends[k]: the item past the operand after operators[k]).
+void writeChain(const std::vector<Item> &items, std::size_t start,
+                const std::vector<std::size_t> &operators, const std::vector<std::size_t> &ends,
+                std::string_view (*function)(const Item &op), Insertions &edits) {
+    while (items[start].trivia())
+        ++start;
+    std::string &prefix = edits.before[items[start].first];
+    for (auto op = operators.rbegin(); op != operators.rend(); ++op)
+        prefix.append(function(items[*op]));
+    for (std::size_t k = 0; k < operators.size(); ++k) {
+        edits.replace[items[operators[k]].first].assign(1, ',');
+        std::size_t last = ends[k] - 1;
+        while (items[last].trivia())
+            --last;
+        edits.after[items[last].last] += ")";
+    }
+}
+
 } // namespace
 
 // Oracle reads + , - and || at one precedence, left to right (2 + 3 || 4 is '54'); SQLite binds
@@ -90,23 +110,20 @@ void rewriteAddition(const std::vector<Item> &items, Insertions &edits,
               items[following].token->kind == TokenKind::String ||
               items[following].token->kind == TokenKind::Number)))
             continue;
-        std::size_t firstToken = start;
-        while (items[firstToken].trivia())
-            ++firstToken;
-        std::string &prefix = edits.before[items[firstToken].first];
-        for (auto op = operators.rbegin(); op != operators.rend(); ++op)
-            prefix.append(items[*op].isOp("+")   ? std::string_view("bm_plus(")
-                          : items[*op].isOp("-") ? std::string_view("bm_minus(")
-                                                 : std::string_view("bm_concat("));
+        std::vector<std::size_t> ends;
         for (std::size_t k = 0; k < operators.size(); ++k) {
             if (items[operators[k]].isOp("||"))
                 concatenations.insert(operators[k]);
-            edits.replace[items[operators[k]].first].assign(1, ',');
-            std::size_t last = terms[k + 1].second - 1;
-            while (items[last].trivia())
-                --last;
-            edits.after[items[last].last] += ")";
+            ends.push_back(terms[k + 1].second);
         }
+        writeChain(
+            items, start, operators, ends,
+            [](const Item &op) {
+                return op.isOp("+")   ? std::string_view("bm_plus(")
+                       : op.isOp("-") ? std::string_view("bm_minus(")
+                                      : std::string_view("bm_concat(");
+            },
+            edits);
     }
 }
 
@@ -156,20 +173,13 @@ void rewriteMultiplication(const std::vector<Item> &items, Insertions &edits) {
         i = end;
         if (operators.empty())
             continue;
-        std::size_t firstToken = start;
-        while (items[firstToken].trivia())
-            ++firstToken;
-        std::string &prefix = edits.before[items[firstToken].first];
-        for (auto op = operators.rbegin(); op != operators.rend(); ++op)
-            prefix.append(items[*op].isOp("*") ? std::string_view("bm_times(")
-                                               : std::string_view("bm_divide("));
-        for (std::size_t k = 0; k < operators.size(); ++k) {
-            edits.replace[items[operators[k]].first].assign(1, ',');
-            std::size_t last = ends[k] - 1;
-            while (items[last].trivia())
-                --last;
-            edits.after[items[last].last] += ")";
-        }
+        writeChain(
+            items, start, operators, ends,
+            [](const Item &op) {
+                return op.isOp("*") ? std::string_view("bm_times(")
+                                    : std::string_view("bm_divide(");
+            },
+            edits);
     }
 }
 
@@ -178,23 +188,10 @@ void rewriteMultiplication(const std::vector<Item> &items, Insertions &edits) {
 // BM_FIT(x, 'type', ''), the rule a column of that type applies to what is written to it.
 void rewriteNumberCasts(std::vector<Token> &tokens) {
     for (std::size_t i = 0; i < tokens.size(); ++i) {
-        if (!tokens[i].is("CAST"))
+        CallParts cast;
+        if (!tokens[i].is("CAST") || !callWithKeyword(tokens, i, "AS", cast))
             continue;
-        const std::size_t open = significantFrom(tokens, i + 1);
-        if (open >= tokens.size() || !tokens[open].isOp("("))
-            continue;
-        std::size_t close = open, as = std::string::npos;
-        int depth = 0;
-        for (; close < tokens.size(); ++close) {
-            if (tokens[close].isOp("("))
-                ++depth;
-            else if (tokens[close].isOp(")") && --depth == 0)
-                break;
-            else if (depth == 1 && tokens[close].is("AS"))
-                as = close;
-        }
-        if (close >= tokens.size() || as == std::string::npos)
-            continue;
+        const std::size_t as = cast.keyword, close = cast.close;
         const std::size_t typeWord = significantFrom(tokens, as + 1);
         bool fitted = false;
         for (std::string_view word : {"NUMBER"sv, "NUMERIC"sv, "DECIMAL"sv, "DEC"sv, "INTEGER"sv,

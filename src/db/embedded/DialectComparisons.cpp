@@ -12,13 +12,6 @@ using namespace std::literals;
 
 namespace {
 
-bool isComparison(const Item &item) {
-    for (std::string_view op : {"="sv, "<>"sv, "!="sv, "^="sv, "<"sv, ">"sv, "<="sv, ">="sv})
-        if (item.isOp(op))
-            return true;
-    return false;
-}
-
 bool joinsOperands(const Item &item) {
     for (std::string_view op : {"+"sv, "-"sv, "*"sv, "/"sv, "||"sv})
         if (item.isOp(op))
@@ -79,7 +72,7 @@ void rewriteTypedComparisons(const std::vector<Item> &items, const DialectContex
         return ref;
     };
     for (std::size_t op = 0; op < items.size(); ++op) {
-        if (!isComparison(items[op]))
+        if (!items[op].token || !isComparisonOperator(*items[op].token))
             continue;
         const std::size_t left = prevSignificant(items, op), right = nextSignificant(items, op);
         if (left == std::string::npos || right == std::string::npos)

@@ -14,13 +14,6 @@ using namespace std::literals;
 
 namespace {
 
-bool isComparison(const Token &t) {
-    for (std::string_view op : {"="sv, "<>"sv, "!="sv, "^="sv, "<"sv, ">"sv, "<="sv, ">="sv})
-        if (t.isOp(op))
-            return true;
-    return false;
-}
-
 bool isNamePart(const Token &t) {
     return (t.kind == TokenKind::Word && !isReservedWord(t)) || t.kind == TokenKind::QuotedName;
 }
@@ -57,7 +50,7 @@ void rewriteImplicitDates(std::vector<Token> &tokens) {
             continue;
         std::string column;
         const std::size_t before = significantBefore(tokens, i);
-        if (before != none && isComparison(tokens[before])) {
+        if (before != none && isComparisonOperator(tokens[before])) {
             column = columnEndingAt(tokens, significantBefore(tokens, before));
         } else if (before != none && tokens[before].is("BETWEEN")) {
             column = columnEndingAt(tokens, significantBefore(tokens, before));
@@ -70,7 +63,7 @@ void rewriteImplicitDates(std::vector<Token> &tokens) {
         }
         if (column.empty()) {
             const std::size_t after = significantFrom(tokens, i + 1);
-            if (after < none && isComparison(tokens[after]))
+            if (after < none && isComparisonOperator(tokens[after]))
                 column = columnStartingAt(tokens, significantFrom(tokens, after + 1));
         }
         if (!column.empty())

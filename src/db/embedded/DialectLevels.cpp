@@ -151,6 +151,32 @@ OracleNumber literalNumber(const Token &token) {
                    "ORA-01722: invalid number");
 }
 
+bool isComparisonOperator(const Token &t) {
+    for (std::string_view op : {"=", "<>", "!=", "^=", "<", ">", "<=", ">="})
+        if (t.isOp(op))
+            return true;
+    return false;
+}
+
+bool callWithKeyword(const std::vector<Token> &tokens, std::size_t name, std::string_view keyword,
+                     CallParts &parts) {
+    parts.open = significantFrom(tokens, name + 1);
+    if (parts.open >= tokens.size() || !tokens[parts.open].isOp("("))
+        return false;
+    parts.keyword = std::string::npos;
+    int depth = 0;
+    for (parts.close = parts.open; parts.close < tokens.size(); ++parts.close) {
+        if (tokens[parts.close].isOp("("))
+            ++depth;
+        else if (tokens[parts.close].isOp(")") && --depth == 0)
+            break;
+        else if (depth == 1 && tokens[parts.close].is(keyword) &&
+                 parts.keyword == std::string::npos)
+            parts.keyword = parts.close;
+    }
+    return parts.close < tokens.size() && parts.keyword != std::string::npos;
+}
+
 bool isWord(const Item &item, std::string_view word) {
     return item.token && item.token->is(word);
 }

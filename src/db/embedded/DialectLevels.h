@@ -58,6 +58,15 @@ std::vector<FromTable> fromTables(const std::vector<Item> &items, std::size_t fr
 std::vector<std::string> fromColumns(const std::vector<Item> &items, std::size_t from,
                                      const DialectContext &context);
 [[noreturn]] void notOffered(const std::string &what);
+// =, <>, !=, ^=, <, >, <= and >=.
+bool isComparisonOperator(const Token &t);
+// A call name( … keyword … ) starting at token name: its "(" and ")" and the keyword at its own
+// depth (the first one); false when the call is not one, or the keyword is missing.
+struct CallParts {
+    std::size_t open = 0, close = 0, keyword = 0;
+};
+bool callWithKeyword(const std::vector<Token> &tokens, std::size_t name, std::string_view keyword,
+                     CallParts &parts);
 // A number literal's value, read as Oracle reads it.
 OracleNumber literalNumber(const Token &token);
 bool isWord(const Item &item, std::string_view word);

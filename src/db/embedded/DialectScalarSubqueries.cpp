@@ -10,13 +10,6 @@ namespace bm::db::dialect {
 
 namespace {
 
-bool isComparison(const Token &t) {
-    for (std::string_view op : {"=", "<>", "!=", "^=", "<", ">", "<=", ">="})
-        if (t.isOp(op))
-            return true;
-    return false;
-}
-
 // Where a comparison meets a parenthesised query: the "(" tokens.
 std::vector<std::size_t> comparedSubqueries(const std::vector<Token> &tokens) {
     std::vector<std::size_t> found;
@@ -26,7 +19,7 @@ std::vector<std::size_t> comparedSubqueries(const std::vector<Token> &tokens) {
         const std::size_t first = significantFrom(tokens, i + 1);
         const std::size_t before = significantBefore(tokens, i);
         if (first < tokens.size() && (tokens[first].is("SELECT") || tokens[first].is("WITH")) &&
-            before < tokens.size() && isComparison(tokens[before]))
+            before < tokens.size() && isComparisonOperator(tokens[before]))
             found.push_back(i);
     }
     return found;

@@ -208,23 +208,10 @@ static void rewriteExtract(std::vector<Token> &tokens) {
 
 static void rewriteTrim(std::vector<Token> &tokens) {
     for (std::size_t i = 0; i < tokens.size(); ++i) {
-        if (!tokens[i].is("TRIM"))
-            continue;
-        const std::size_t open = significantFrom(tokens, i + 1);
-        if (open >= tokens.size() || !tokens[open].isOp("("))
-            continue;
-        std::size_t close = open, from = std::string::npos;
-        int depth = 0;
-        for (; close < tokens.size(); ++close) {
-            if (tokens[close].isOp("("))
-                ++depth;
-            else if (tokens[close].isOp(")") && --depth == 0)
-                break;
-            else if (depth == 1 && tokens[close].is("FROM") && from == std::string::npos)
-                from = close;
-        }
-        if (close >= tokens.size() || from == std::string::npos)
+        CallParts trim;
+        if (!tokens[i].is("TRIM") || !callWithKeyword(tokens, i, "FROM", trim))
             continue; // TRIM(text): the same in both
+        const std::size_t open = trim.open, close = trim.close, from = trim.keyword;
         std::size_t setStart = open + 1;
         while (setStart < from && tokens[setStart].isTrivia())
             ++setStart;
