@@ -1,6 +1,7 @@
 #include "CommandLineRun.h"
 
 #include "common/Prompt.h"
+#include "common/TextCodec.h"
 #include "db/modDatabase.h"
 #include "query/BatchExecutor.h"
 #include "query/QueryHistory.h"
@@ -10,9 +11,11 @@
 #include <QDialog>
 #include <QEventLoop>
 #include <QFile>
-#include <QTemporaryDir>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QTextStream>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <termios.h>
@@ -48,8 +51,14 @@ public:
 // The password from the environment, else typed on the terminal without echo, else the first
 // line of standard input.
 std::string password(const QString &user, const QString &dataSource) {
-    if (const char *fromEnvironment = std::getenv("BRINDLEMARK_PASSWORD"))
-        return fromEnvironment;
+    if (const char *fromEnvironment = std::getenv("BRINDLEMARK_PASSWORD")) {
+        // Read once, then gone from the environment, so that no core file or child has it.
+        std::string secret = fromEnvironment;
+        for (char *p = const_cast<char *>(fromEnvironment); *p; ++p)
+            *p = '\0';
+        unsetenv("BRINDLEMARK_PASSWORD");
+        return secret;
+    }
     std::string typed;
     if (isatty(STDIN_FILENO)) {
         std::cerr << "Password for " << user.toStdString() << "@" << dataSource.toStdString()
@@ -71,7 +80,10 @@ std::string password(const QString &user, const QString &dataSource) {
 } // namespace
 
 bool isCommandLineRun(const QStringList &arguments) {
-    return arguments.contains("--run");
+    for (const QString &argument : arguments)
+        if (argument == "--run" || argument.startsWith("--run="))
+            return true;
+    return false;
 }
 
 int runCommandLine(const QStringList &arguments) {
@@ -109,18 +121,40 @@ int runCommandLine(const QStringList &arguments) {
                         << script.errorString() << Qt::endl;
         return 2;
     }
-    const QString text = QString::fromUtf8(script.readAll());
+    // As a query window reads a file: UTF-8, else Windows-1252.
+    const QString text = decodeText(script.readAll());
 
-    QFile out;
-    const bool toFile = parser.isSet(output);
+    // The rows go to a file beside the target that takes its place only when the run wrote
+    // results whole, so that a failed log-on, a failing script or a full disk leaves the
+    // previous results as they were.
+    const QFileInfo target(parser.value(output));
+    // A device, a pipe or a socket named as the output is written to as it is, never replaced.
+    const bool toFile = parser.isSet(output) && (!target.exists() || target.isFile());
+    QSaveFile saved(parser.value(output));
+    QFile direct;
+    QFileDevice *out = toFile ? static_cast<QFileDevice *>(&saved) : &direct;
+    if (target.exists() && target.canonicalFilePath() == QFileInfo(script).canonicalFilePath()) {
+        standardError() << "brindlemark: the output " << target.filePath()
+                        << " is the script itself; name another file." << Qt::endl;
+        return 2;
+    }
     if (toFile) {
-        out.setFileName(parser.value(output));
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            standardError() << "brindlemark: cannot write " << out.fileName() << ": "
-                            << out.errorString() << Qt::endl;
+        // Where no file can be made beside it (a folder the user may not write), the file is
+        // written in place.
+        saved.setDirectWriteFallback(true);
+        if (!saved.open(QIODevice::WriteOnly)) {
+            standardError() << "brindlemark: cannot write " << saved.fileName() << ": "
+                            << saved.errorString() << Qt::endl;
             return 2;
         }
-    } else if (!out.open(stdout, QIODevice::WriteOnly)) {
+    } else if (parser.isSet(output)) {
+        direct.setFileName(target.filePath());
+        if (!direct.open(QIODevice::WriteOnly)) {
+            standardError() << "brindlemark: cannot write " << direct.fileName() << ": "
+                            << direct.errorString() << Qt::endl;
+            return 2;
+        }
+    } else if (!direct.open(stdout, QIODevice::WriteOnly)) {
         return 2;
     }
 
@@ -132,36 +166,28 @@ int runCommandLine(const QStringList &arguments) {
     std::fill(secretText.begin(), secretText.end(), '\0');
     if (!Open_Connection()) {
         bm::Prompt::install(nullptr);
+        if (toFile)
+            saved.cancelWriting();
         return 3;
     }
 
-    // Each SELECT's rows are written by the window's CSV writer to a file of their own, then
-    // added to the output, so that a result of any size streams through.
-    QTemporaryDir parts;
-    int part = 0;
-    QString current;
-    bool failed = false;
+    // Each SELECT's rows stream through the window's CSV writer straight to the output.
+    bool failed = false, writeFailed = false;
+    qint64 results = 0;
     BatchExecutor executor;
-    executor.askFileName = [&] {
-        current = parts.filePath(QString("part%1.csv").arg(++part));
-        return current;
-    };
+    executor.outputDevice = out;
     QEventLoop loop;
     QObject::connect(&executor, &BatchExecutor::fileDone, [&](qint64 records, qint64) {
-        QFile rows(current);
-        if (rows.open(QIODevice::ReadOnly)) {
-            while (!rows.atEnd())
-                out.write(rows.read(1 << 20));
-            rows.remove();
-        }
-        out.flush();
+        ++results;
         standardError() << records << " rows" << Qt::endl;
     });
     QObject::connect(&executor, &BatchExecutor::fileFailed,
                      [&](const QString &name, const QString &reason) {
-                         failed = true;
-                         standardError() << "The results could not be written to " << name << ": "
+                         failed = writeFailed = true;
+                         standardError() << "The results could not be written to "
+                                         << (name.isEmpty() ? "standard output" : name) << ": "
                                          << reason << Qt::endl;
+                         executor.cancel(); // nothing more can be written
                      });
     QObject::connect(&executor, &BatchExecutor::message,
                      [](const QString &message) { standardError() << message << Qt::endl; });
@@ -186,5 +212,24 @@ int runCommandLine(const QStringList &arguments) {
 
     Close_Connection();
     bm::Prompt::install(nullptr);
+    if (toFile) {
+        // Results are kept when every write went through and there are some: a script whose
+        // statements all failed leaves the previous file as it was.
+        if (writeFailed || results == 0) {
+            saved.cancelWriting();
+            if (!writeFailed)
+                standardError() << "No results were written; " << saved.fileName()
+                                << " is left as it was." << Qt::endl;
+        } else if (!saved.commit()) {
+            standardError() << "The results could not be written to " << saved.fileName() << ": "
+                            << saved.errorString() << Qt::endl;
+            return 1;
+        }
+    } else if (!direct.flush() && !writeFailed) {
+        standardError() << "The results could not be written to "
+                        << (direct.fileName().isEmpty() ? "standard output" : direct.fileName())
+                        << ": " << direct.errorString() << Qt::endl;
+        return 1;
+    }
     return failed ? 1 : 0;
 }

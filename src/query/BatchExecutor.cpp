@@ -24,7 +24,7 @@ struct BuilderSink {
 
 // Into a file, in large blocks.
 struct FileSink {
-    QSaveFile &file;
+    QIODevice &file;
     std::string block;
     bool failed = false;
     void append(std::string_view text) {
@@ -283,8 +283,13 @@ void BatchExecutor::streamToFile(bm::db::Cursor &cursor, const BatchRequest &req
     bool more = cursor.fetch(*rows, nextBatch(request, 0, kFirstBatch));
     std::size_t total = rows->recordCount();
 
-    // The window asks for the file; the worker waits for the answer, or for a cancel.
+    // The window asks for the file; the worker waits for the answer, or for a cancel. A run that
+    // gave one output for every result writes there instead.
     QString name;
+    if (outputDevice) {
+        streamToDevice(cursor, request, std::move(rows), more, clock);
+        return;
+    }
     {
         auto answer = std::make_shared<std::promise<QString>>();
         std::future<QString> future = answer->get_future();
@@ -344,6 +349,40 @@ void BatchExecutor::streamToFile(bm::db::Cursor &cursor, const BatchRequest &req
         }
         if (!written)
             emit fileFailed(name, file->errorString());
+    }
+    emit fileDone(static_cast<qint64>(total), writing);
+}
+
+void BatchExecutor::streamToDevice(bm::db::Cursor &cursor, const BatchRequest &request,
+                                   std::unique_ptr<bm::db::Recordset> rows, bool more,
+                                   const QElapsedTimer &clock) {
+    QElapsedTimer timer;
+    qint64 writing = 0;
+    FileSink sink{*outputDevice, {}};
+    sink.block.reserve(1u << 21);
+    std::size_t total = rows->recordCount();
+    timer.start();
+    writeDelimited(*rows, ",", sink, true);
+    writing += timer.nsecsElapsed();
+    while (more && !sink.failed && nextBatch(request, total, kBatch) > 0) {
+        throwIfCancelled();
+        rows = std::make_unique<bm::db::Recordset>(cursor.fields());
+        more = cursor.fetch(*rows, nextBatch(request, total, kBatch));
+        total += rows->recordCount();
+        timer.start();
+        writeDelimited(*rows, ",", sink, false);
+        writing += timer.nsecsElapsed();
+        reportProgress(static_cast<qint64>(total), false);
+    }
+    statementRows_ = static_cast<qint64>(total);
+    emit retrieved(clock.nsecsElapsed(), statementRows_);
+    sink.append("\r\n");
+    sink.flush();
+    // The rows count as written only once the file has taken them.
+    auto *file = qobject_cast<QFileDevice *>(outputDevice);
+    if (sink.failed || (file && !file->flush())) {
+        emit fileFailed(file ? file->fileName() : QString(), outputDevice->errorString());
+        return;
     }
     emit fileDone(static_cast<qint64>(total), writing);
 }

@@ -7,6 +7,7 @@
 #include "db/core/Session.h"
 
 #include <QElapsedTimer>
+#include <QIODevice>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -67,6 +68,9 @@ public:
 
     // Asked on the window's thread when output goes to a file: the file to write, or empty.
     std::function<QString()> askFileName;
+    // Instead, one output for the rows of every SELECT, one after another (the run without
+    // windows); written on the worker, flushed after each result.
+    QIODevice *outputDevice = nullptr;
     // The file types offered for results written to a file.
     static inline const QString kResultsFilter =
         "Text File (*.txt)|*.txt|Microsoft Excel File (*.xls)|*.xls|All Files (*.*)|*.*";
@@ -107,6 +111,9 @@ private:
     bool fetchRows(bm::db::Cursor &cursor, bm::db::Recordset &rows, const BatchRequest &request,
                    bool guardMemory);
     void streamToFile(bm::db::Cursor &cursor, const BatchRequest &request);
+    void streamToDevice(bm::db::Cursor &cursor, const BatchRequest &request,
+                        std::unique_ptr<bm::db::Recordset> rows, bool more,
+                        const QElapsedTimer &clock);
     PlanResult fetchPlan(const QString &statement);
     // A failure of the running statement: "Query cancelled." when the user stopped it.
     void failed(const QString &statement);

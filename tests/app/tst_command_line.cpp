@@ -78,6 +78,77 @@ private slots:
         }
     }
 
+    // The previous results stay when nothing new was written whole: a failed log-on, a
+    // script whose statements all fail; the script itself is never the output.
+    void previousResultsKept() {
+        const QString output = home.filePath("kept.csv");
+        const auto previous = [&] {
+            QFile file(output);
+            file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            file.write("earlier results\n");
+        };
+        const auto contents = [&] {
+            QFile file(output);
+            file.open(QIODevice::ReadOnly);
+            return file.readAll();
+        };
+        QByteArray errors;
+        previous();
+        QCOMPARE(run({"--run", script("SELECT 1 FROM dual;"), "--data-source", "NOWHERE", "--user",
+                      "scott", "--output", output},
+                     &errors),
+                 3);
+        QCOMPARE(contents(), QByteArray("earlier results\n"));
+        QCOMPARE(run({"--run", script("SELECT nope FROM dual;"), "--data-source", "demo", "--user",
+                      "scott", "--output", output},
+                     &errors),
+                 1);
+        QCOMPARE(contents(), QByteArray("earlier results\n"));
+        const QString self = script("SELECT 1 FROM dual;");
+        QCOMPARE(run({"--run", self, "--data-source", "demo", "--user", "scott", "--output", self},
+                     &errors),
+                 2);
+        QVERIFY2(errors.contains("is the script itself"), errors.constData());
+        QFile kept(self);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("SELECT 1 FROM dual;"));
+    }
+
+    // A write that fails is an error, not "N rows": a device with no space, named as the
+    // output or given as standard output.
+    void fullDiskIsAnError() {
+        if (!QFileInfo::exists("/dev/full"))
+            QSKIP("no /dev/full here");
+        QByteArray errors;
+        QCOMPARE(run({"--run", script("SELECT * FROM emp;"), "--data-source", "demo", "--user",
+                      "scott", "--output", "/dev/full"},
+                     &errors),
+                 1);
+        QVERIFY2(errors.contains("could not be written to /dev/full"), errors.constData());
+        QVERIFY2(!errors.contains(" rows"), errors.constData());
+        QVERIFY(!QFileInfo("/dev/full").isFile()); // still the device
+    }
+
+    // --run=script works as --run script, and a script in Windows-1252 reads as the window
+    // reads it.
+    void equalsFormAndLatinScript() {
+        const QString path = home.filePath("latin.sql");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("SELECT 'Caf\xe9' AS word FROM dual;");
+        file.close();
+        const QString output = home.filePath("latin.csv");
+        QByteArray errors;
+        QCOMPARE(
+            run({"--run=" + path, "--data-source", "demo", "--user", "scott", "--output", output},
+                &errors),
+            0);
+        QFile csv(output);
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(csv.readAll()).split("\r\n").mid(0, 2),
+                 QStringList({"WORD", QString::fromUtf8("Caf\xc3\xa9")}));
+    }
+
     void failedLogOn() {
         QByteArray errors;
         QCOMPARE(run({"--run", script("SELECT 1 FROM dual;"), "--data-source", "NOWHERE", "--user",
