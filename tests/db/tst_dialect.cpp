@@ -357,8 +357,10 @@ private slots:
              "CONNECT_BY_ISCYCLE"},
             {"SELECT e.ename FROM emp e, dept d CONNECT BY PRIOR e.empno = e.mgr", "join"},
             {"SELECT ename FROM emp CONNECT BY empno = mgr", "PRIOR"}};
-        for (const auto &[sql, name] : unsupported)
-            expectRejected([&] { s->query(sql.toStdString(), 0); }, name);
+        for (const auto &[sql, name] : unsupported) {
+            const std::string statement = sql.toStdString(); // lambdas cannot take a binding
+            expectRejected([&] { s->query(statement, 0); }, name);
+        }
     }
 
     void explainPlanFillsThePlanTable() {

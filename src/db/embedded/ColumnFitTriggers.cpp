@@ -124,8 +124,9 @@ void ColumnFitTriggers::install(const std::string &table, const std::string &cre
     std::vector<std::string> checks, fits, fitWhen, columns;
     // A table without rowid cannot have a row rewritten by it: its values are only checked.
     const bool rowid = upperAscii(createSql).find("WITHOUT ROWID") == std::string::npos;
-    for (const auto &[column, declared] : rows(db_, "SELECT name, type FROM pragma_table_info(" +
-                                                        quoteString(table) + ", 'main')")) {
+    for (const auto &[column, type] : rows(db_, "SELECT name, type FROM pragma_table_info(" +
+                                                    quoteString(table) + ", 'main')")) {
+        const std::string &declared = type; // a name of its own: lambdas cannot take a binding
         const ColumnFitRule rule = columnFitRule(declared);
         if (rule.kind == ColumnFitRule::Kind::None)
             continue;
