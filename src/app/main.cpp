@@ -3,6 +3,7 @@
 #include "CommandLineRun.h"
 #include "MDIMain.h"
 #include "common/Icons.h"
+#include "common/PrivateFolders.h"
 #include "frmSplash.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@ int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Brindlemark");
     QApplication::setApplicationVersion(BRINDLEMARK_VERSION);
+    makeProgramFoldersPrivate();
     if (headless)
         return runCommandLine(QApplication::arguments());
     for (const QString &argument : QApplication::arguments().mid(1))

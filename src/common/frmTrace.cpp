@@ -1,5 +1,7 @@
 #include "frmTrace.h"
 
+#include "sql/Secrets.h"
+
 #include "TraceLog.h"
 
 #include <QHBoxLayout>
@@ -69,7 +71,8 @@ void Write_Trace(const QString &entry) {
         return true;
     }();
     Q_UNUSED(listening);
-    TraceLog::instance().write(entry);
+    // A password in a statement is never written to the trace.
+    TraceLog::instance().write(QString::fromStdString(bm::db::withoutSecrets(entry.toStdString())));
 }
 
 void Show_Trace() {

@@ -1,6 +1,7 @@
 #include "QueryHistory.h"
 
 #include "settings/ProgramSettings.h"
+#include "sql/Secrets.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -82,7 +83,9 @@ void QueryHistory::record(HistoryEntry e) {
         sqlite3_bind_int64(stmt, 2, e.when.toMSecsSinceEpoch());
         bindText(stmt, 3, e.dataSource);
         bindText(stmt, 4, e.user);
-        bindText(stmt, 5, e.statement);
+        // A password in the statement is never kept.
+        bindText(stmt, 5,
+                 QString::fromStdString(bm::db::withoutSecrets(e.statement.toStdString())));
         if (e.rows >= 0)
             sqlite3_bind_int64(stmt, 6, e.rows);
         sqlite3_bind_double(stmt, 7, e.elapsedMs);

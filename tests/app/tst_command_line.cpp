@@ -149,6 +149,30 @@ private slots:
                  QStringList({"WORD", QString::fromUtf8("Caf\xc3\xa9")}));
     }
 
+    // A password typed in a statement is not kept in the history, and the program's folders
+    // are the user's alone.
+    void secretsAndFoldersArePrivate() {
+        QByteArray errors;
+        run({"--run", script("ALTER USER scott IDENTIFIED BY Hunter2Secret;\nSELECT 1 FROM dual;"),
+             "--data-source", "demo", "--user", "scott", "--output", home.filePath("s.csv")},
+            &errors);
+        const QDir data(home.filePath("data/Brindlemark"));
+        QVERIFY(data.exists("history.db"));
+        for (const QString &name : data.entryList(QDir::Files)) {
+            QFile file(data.filePath(name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY2(!file.readAll().contains("Hunter2Secret"), qPrintable(name));
+        }
+        for (const QString &folder :
+             {home.filePath("data/Brindlemark"), home.filePath("config/Brindlemark")}) {
+            const QFileDevice::Permissions others =
+                QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+            QVERIFY2(QFileInfo(folder).exists(), qPrintable(folder));
+            QVERIFY2(!(QFileInfo(folder).permissions() & others), qPrintable(folder));
+        }
+    }
+
     void failedLogOn() {
         QByteArray errors;
         QCOMPARE(run({"--run", script("SELECT 1 FROM dual;"), "--data-source", "NOWHERE", "--user",

@@ -180,6 +180,9 @@ private slots:
             session->execute("CREATE TABLE KINDS (TYPE VARCHAR2(10), PACKAGE_NAME VARCHAR2(30));"),
             std::int64_t(0));
         QCOMPARE(session->execute("UPDATE emp SET comm = comm WHERE deptno = 30"), std::int64_t(6));
+        // A BLOB the stand-in cannot read is an error of the call, as the client reports it.
+        QCOMPARE(failure([&] { session->query("SELECT 'XYZ' blob_data FROM dual", 0); }, &number),
+                 QString("ORA-01465: invalid hex number"));
         QVERIFY(session->isOpen());
     }
 

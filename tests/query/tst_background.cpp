@@ -9,6 +9,7 @@
 #include "db/modDatabase.h"
 #include "editor/SqlEditor.h"
 #include "query/PlanAndStats.h"
+#include "query/QueryHistory.h"
 #include "query/QueryRunner.h"
 #include "query/ResultGrid.h"
 #include "query/frmQuery.h"
@@ -87,8 +88,6 @@ private slots:
         QCOMPARE(window.cursor().shape(), Qt::BusyCursor);
         // The trees read on this thread while the batch holds the connection: they are told
         // it is busy, after a moment, rather than waiting for the batch.
-        QElapsedTimer busy;
-        busy.start();
         try {
             Get_Recordset("SELECT 1 FROM dual", 0);
             QFAIL("the connection was not busy");
@@ -97,7 +96,7 @@ private slots:
                      QString(bm::db::Connection::kBusyMessage));
             QVERIFY(QString::fromStdString(error.source()).endsWith("..modDatabase.Get_Recordset"));
         }
-        QVERIFY(busy.elapsed() < 2000);
+        QVERIFY(window.running()); // told while the batch ran, not after it
         QElapsedTimer clock;
         clock.start();
         window.Cancel_Query();
@@ -191,11 +190,12 @@ private slots:
         window->txtSQL->setPlainText(kLongCount);
         window->Run_Queries();
         QVERIFY(eventually([] { return DatabaseSession::instance().busy(); }));
-        QElapsedTimer clock;
-        clock.start();
         window.reset();
-        QVERIFY(clock.elapsed() < 2000);
         QVERIFY(!DatabaseSession::instance().busy());
+        // The count was stopped, not waited for: the history has it cancelled.
+        const QList<HistoryEntry> last = QueryHistory::instance().recent(kLongCount, 1);
+        QVERIFY(!last.isEmpty());
+        QVERIFY(!last.first().ok);
         QCoreApplication::processEvents(); // nothing arrives for the window that is gone
 
         frmQuery other;

@@ -141,7 +141,7 @@ std::optional<std::string_view> Recordset::cell(std::size_t row, int field) cons
 }
 
 Recordset::ColumnCursor::ColumnCursor(const Recordset &recordset, int field)
-    : recordset_(&recordset), column_(&recordset.columns_.at(field)) {}
+    : column_(&recordset.columns_.at(field)) {}
 
 std::optional<std::string_view> Recordset::ColumnCursor::next() {
     const auto &column = *static_cast<const Column *>(column_);

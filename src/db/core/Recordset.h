@@ -77,7 +77,6 @@ public:
         std::optional<std::string_view> next();
 
     private:
-        const Recordset *recordset_;
         const void *column_;
         std::size_t row_ = 0;
         std::size_t chunk_ = 0;

@@ -143,10 +143,25 @@ sword dropped(Error *err) {
                      "0 Serial number: 0");
 }
 
+// A BLOB's bytes from the engine's hexadecimal text; text that is not hexadecimal is Oracle's
+// error, reported through the call like any other (no C++ exception leaves a C call).
 std::string fromHex(std::string_view hex) {
+    const auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        return -1;
+    };
     std::string bytes;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-        bytes += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        const int high = digit(hex[i]), low = i + 1 < hex.size() ? digit(hex[i + 1]) : -1;
+        if (high < 0 || low < 0)
+            throw bm::AppError(bm::kErrGeneral, "fakeoci", "ORA-01465: invalid hex number");
+        bytes += static_cast<char>(high * 16 + low);
+    }
     return bytes;
 }
 
