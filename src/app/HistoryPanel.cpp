@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTableView>
@@ -79,6 +80,16 @@ HistoryPanel::HistoryPanel(QueryHistory &history, QWidget *parent)
     view_->installEventFilter(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // A history file that had to be set aside is said here, where the history is looked for.
+    if (const QString notice = history_.takeNotice(); !notice.isEmpty()) {
+        auto *label = new QLabel(notice, this);
+        label->setObjectName("lblHistoryNotice");
+        label->setWordWrap(true);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        label->setAccessibleName("History notice");
+        label->setAccessibleDescription(notice);
+        layout->addWidget(label);
+    }
     layout->addWidget(filter_);
     layout->addWidget(view_);
 

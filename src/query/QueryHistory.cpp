@@ -3,10 +3,13 @@
 #include "settings/ProgramSettings.h"
 #include "sql/Secrets.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 #include <cstdio>
 #include <sqlite3.h>
+#include <utility>
 
 namespace {
 
@@ -32,25 +35,52 @@ QueryHistory &QueryHistory::instance() {
 
 QueryHistory::QueryHistory(const QString &path, int limit) : limit_(std::max(1, limit)) {
     QDir().mkpath(QFileInfo(path).path());
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db_,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                        nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "Brindlemark: the query history %s cannot be opened: %s\n",
-                     path.toLocal8Bit().constData(), db_ ? sqlite3_errmsg(db_) : "no memory");
-        sqlite3_close_v2(db_);
-        db_ = nullptr;
+    if (open(path))
+        return;
+    // A file that is no history (damaged, another program's, a folder) is set aside, never
+    // deleted, and a new history begins; the window says so once.
+    const QString aside =
+        path + ".damaged-" + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss");
+    const bool moved = QFile::rename(path, aside) || QDir().rename(path, aside);
+    if (moved && open(path)) {
+        notice_ = QString("The query history %1 could not be read; it was kept as %2 and a new "
+                          "history was started.")
+                      .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(aside));
+        std::fprintf(stderr, "Brindlemark: %s\n", notice_.toLocal8Bit().constData());
         return;
     }
-    sqlite3_busy_timeout(db_, 2000);
-    sqlite3_exec(db_,
-                 "PRAGMA journal_mode = WAL;"
-                 "CREATE TABLE IF NOT EXISTS history (id INTEGER PRIMARY KEY, batch INTEGER, "
-                 "run_at INTEGER, data_source TEXT, user_name TEXT, statement TEXT, rows INTEGER, "
-                 "elapsed_ms REAL, ok INTEGER, error TEXT);",
-                 nullptr, nullptr, nullptr);
+    notice_ = QString("The query history %1 cannot be opened or set aside; statements are not "
+                      "recorded in this run.")
+                  .arg(QDir::toNativeSeparators(path));
+    std::fprintf(stderr, "Brindlemark: %s\n", notice_.toLocal8Bit().constData());
+}
+
+bool QueryHistory::open(const QString &path) {
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db_,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                        nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db_, 2000);
+        // Deleted statements are overwritten, not left in free pages; each statement is not
+        // forced to disk on its own (see record).
+        if (sqlite3_exec(db_,
+                         "PRAGMA secure_delete = ON;"
+                         "PRAGMA journal_mode = WAL;"
+                         "PRAGMA synchronous = NORMAL;"
+                         "CREATE TABLE IF NOT EXISTS history (id INTEGER PRIMARY KEY, batch "
+                         "INTEGER, run_at INTEGER, data_source TEXT, user_name TEXT, statement "
+                         "TEXT, rows INTEGER, elapsed_ms REAL, ok INTEGER, error TEXT);"
+                         "SELECT count(*) FROM history;",
+                         nullptr, nullptr, nullptr) == SQLITE_OK)
+            return true;
+    }
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    return false;
 }
 
 QueryHistory::~QueryHistory() {
+    sqlite3_finalize(insert_);
+    sqlite3_finalize(prune_);
     sqlite3_close_v2(db_);
 }
 
@@ -72,12 +102,15 @@ void QueryHistory::record(HistoryEntry e) {
     std::lock_guard lock(mutex_);
     if (!db_)
         return;
-    sqlite3_stmt *stmt = nullptr;
-    int rc = sqlite3_prepare_v2(db_,
+    // Prepared once: a script records thousands of statements.
+    int rc = SQLITE_OK;
+    if (!insert_)
+        rc = sqlite3_prepare_v3(db_,
                                 "INSERT INTO history (batch, run_at, data_source, user_name, "
                                 "statement, rows, elapsed_ms, ok, error) VALUES "
                                 "(?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                                -1, &stmt, nullptr);
+                                -1, SQLITE_PREPARE_PERSISTENT, &insert_, nullptr);
+    sqlite3_stmt *stmt = insert_;
     if (rc == SQLITE_OK) {
         sqlite3_bind_int64(stmt, 1, e.batch);
         sqlite3_bind_int64(stmt, 2, e.when.toMSecsSinceEpoch());
@@ -93,24 +126,31 @@ void QueryHistory::record(HistoryEntry e) {
         if (!e.ok)
             bindText(stmt, 9, e.error);
         rc = sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
     }
-    sqlite3_finalize(stmt);
     if (rc != SQLITE_DONE && !reportedFailure_) {
         reportedFailure_ = true;
         std::fprintf(stderr, "Brindlemark: a statement could not be added to the history: %s\n",
                      sqlite3_errmsg(db_));
     }
     prune();
+    // What was recorded reaches the disk at most a second later: one forced write a second
+    // however many statements a script runs.
+    if (!lastSync_.isValid() || lastSync_.elapsed() >= 1000) {
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        lastSync_.start();
+    }
 }
 
 void QueryHistory::prune() {
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(db_, "DELETE FROM history WHERE id <= (SELECT max(id) FROM history) - ?",
-                           -1, &stmt, nullptr) == SQLITE_OK) {
-        sqlite3_bind_int(stmt, 1, limit_);
-        sqlite3_step(stmt);
-    }
-    sqlite3_finalize(stmt);
+    if (!prune_ &&
+        sqlite3_prepare_v3(db_, "DELETE FROM history WHERE id <= (SELECT max(id) FROM history) - ?",
+                           -1, SQLITE_PREPARE_PERSISTENT, &prune_, nullptr) != SQLITE_OK)
+        return;
+    sqlite3_bind_int(prune_, 1, limit_);
+    sqlite3_step(prune_);
+    sqlite3_reset(prune_);
 }
 
 QList<HistoryEntry> QueryHistory::recent(const QString &filter, int limit) const {
@@ -155,8 +195,15 @@ QList<HistoryEntry> QueryHistory::recent(const QString &filter, int limit) const
 
 void QueryHistory::clear() {
     std::lock_guard lock(mutex_);
+    // Gone from the file: the rows, the free pages they leave and the log of changes.
     if (db_)
-        sqlite3_exec(db_, "DELETE FROM history", nullptr, nullptr, nullptr);
+        sqlite3_exec(db_, "DELETE FROM history; VACUUM; PRAGMA wal_checkpoint(TRUNCATE);", nullptr,
+                     nullptr, nullptr);
+}
+
+QString QueryHistory::takeNotice() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(notice_, QString());
 }
 
 void QueryHistory::setLimit(int limit) {

@@ -6,11 +6,13 @@
 // runs; bounded (oldest dropped) at a number of entries the settings give.
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 #include <mutex>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 struct HistoryEntry {
     qint64 id = 0;
@@ -42,14 +44,21 @@ public:
     // Newest first; filter keeps statements containing it (ignoring case).
     QList<HistoryEntry> recent(const QString &filter = {}, int limit = kDefaultLimit) const;
     void clear();
+    // Once: what the window should tell the user about the history file (set aside as
+    // damaged, or not usable), or nothing.
+    QString takeNotice();
     int limit() const { return limit_; }
     void setLimit(int limit);
 
 private:
     void prune();
+    bool open(const QString &path);
 
     mutable std::mutex mutex_;
     sqlite3 *db_ = nullptr;
+    sqlite3_stmt *insert_ = nullptr, *prune_ = nullptr;
     int limit_;
     bool reportedFailure_ = false;
+    QString notice_;
+    QElapsedTimer lastSync_; // since the history last reached the disk
 };

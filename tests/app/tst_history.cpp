@@ -88,6 +88,62 @@ private slots:
         QCOMPARE(statements(history.recent()), QStringList({"SELECT dname FROM dept"}));
     }
 
+    // Clearing leaves no statement in the file, its free pages or its log.
+    void clearedHistoryIsGoneFromTheFile() {
+        const QString path = env.file("cleared.db");
+        {
+            QueryHistory history(path);
+            for (int i = 0; i < 200; ++i)
+                history.record({0,
+                                1,
+                                QDateTime::currentDateTime(),
+                                "demo",
+                                "scott",
+                                QString("SELECT 'Marker%1' FROM dual").arg(i),
+                                1,
+                                1.0,
+                                true,
+                                {}});
+            history.clear();
+            for (const QString &file : {path, path + "-wal"}) {
+                QFile f(file);
+                if (f.open(QIODevice::ReadOnly))
+                    QVERIFY2(!f.readAll().contains("Marker"), qPrintable(file));
+            }
+        }
+    }
+
+    // A file that is no history is kept aside and a new history begins, said once.
+    void damagedHistoryIsSetAside() {
+        const QString path = env.file("damaged.db");
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(QByteArray(8192, 'x'));
+        }
+        QueryHistory history(path);
+        history.record({0,
+                        1,
+                        QDateTime::currentDateTime(),
+                        "demo",
+                        "scott",
+                        "SELECT 1 FROM dual",
+                        1,
+                        1.0,
+                        true,
+                        {}});
+        QCOMPARE(statements(history.recent()), QStringList({"SELECT 1 FROM dual"}));
+        const QString notice = history.takeNotice();
+        QVERIFY2(notice.contains("could not be read"), qPrintable(notice));
+        QVERIFY(history.takeNotice().isEmpty());
+        const QStringList aside =
+            QDir(QFileInfo(path).path()).entryList({"damaged.db.damaged-*"}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QFile kept(QFileInfo(path).dir().filePath(aside.first()));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray(8192, 'x'));
+    }
+
     void historyTabOpensCopiesAndClears() {
         QueryHistory::instance().clear();
         auto main = start();
