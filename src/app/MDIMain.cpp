@@ -218,6 +218,7 @@ void MDIMain::restoreUnsavedWork() {
             query->txtSQL->setPlainText(entry.text);
             query->setFileName(entry.fileName);
             query->setUnSavedChanges(true);
+            query->keepUnsavedTextNow(); // on disk in its own file before the old one goes
         }
     }
     store.forget(entries);

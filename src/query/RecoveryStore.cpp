@@ -9,10 +9,18 @@
 #include <QPlainTextEdit>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QUuid>
+
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
-QString pidOf(const QString &entryName) {
+// Entries are named "<run>-<n>.json"; locks "run-<run>.lock".
+QString runOf(const QString &entryName) {
     return entryName.section('-', 0, 0);
 }
 
@@ -24,21 +32,37 @@ RecoveryStore &RecoveryStore::instance() {
 }
 
 RecoveryStore::RecoveryStore()
-    : directory_(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/recovery") {
+    : directory_(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/recovery"),
+      runId_(QUuid::createUuid().toString(QUuid::Id128)) {
     QDir().mkpath(directory_);
-    lock_ = std::make_unique<QLockFile>(
-        directory_ + QString("/run-%1.lock").arg(QCoreApplication::applicationPid()));
-    lock_->tryLock(0);
+    if (!takeLock(runId_, lock_))
+        std::fprintf(stderr, "Brindlemark: the recovery lock of this run could not be taken.\n");
     writer_.setMaxThreadCount(1); // one writer: the files change in the order asked
 }
 
 RecoveryStore::~RecoveryStore() {
     writer_.waitForDone();
+    if (lock_ >= 0) {
+        QFile::remove(directory_ + "/run-" + runId_ + ".lock");
+        ::close(lock_);
+    }
+}
+
+bool RecoveryStore::takeLock(const QString &run, int &descriptor) const {
+    const QByteArray path = QFile::encodeName(directory_ + "/run-" + run + ".lock");
+    descriptor = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (descriptor < 0)
+        return false;
+    if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+        ::close(descriptor);
+        descriptor = -1;
+        return false;
+    }
+    return true;
 }
 
 QString RecoveryStore::newEntryPath() {
-    return directory_ +
-           QString("/%1-%2.json").arg(QCoreApplication::applicationPid()).arg(++serial_);
+    return directory_ + QString("/%1-%2.json").arg(runId_).arg(++serial_);
 }
 
 void RecoveryStore::write(const QString &path, const QString &fileName, const QString &text) {
@@ -61,21 +85,18 @@ void RecoveryStore::waitForWrites() {
 
 QList<RecoveryStore::Entry> RecoveryStore::leftBehind() {
     QList<Entry> entries;
-    const QString own = QString::number(QCoreApplication::applicationPid());
     const QFileInfoList files = QDir(directory_).entryInfoList({"*.json"}, QDir::Files, QDir::Name);
     for (const QFileInfo &info : files) {
-        const QString pid = pidOf(info.fileName());
-        if (pid == own)
+        const QString run = runOf(info.fileName());
+        if (run == runId_)
             continue;
-        bool taken = false;
-        for (const auto &lock : takenLocks_)
-            taken = taken || lock->fileName().endsWith("/run-" + pid + ".lock");
-        if (!taken) {
-            // A lock no live program holds: that run ended without closing its windows.
-            auto lock = std::make_unique<QLockFile>(directory_ + "/run-" + pid + ".lock");
-            if (!lock->tryLock(0))
+        if (std::find(takenRuns_.begin(), takenRuns_.end(), run) == takenRuns_.end()) {
+            // Nobody holds the run's lock: it ended without closing its windows.
+            int descriptor = -1;
+            if (!takeLock(run, descriptor))
                 continue; // that program still runs
-            takenLocks_.push_back(std::move(lock));
+            takenRuns_.push_back(run);
+            takenLocks_.push_back(descriptor);
         }
         QFile file(info.filePath());
         if (!file.open(QIODevice::ReadOnly))
@@ -84,14 +105,31 @@ QList<RecoveryStore::Entry> RecoveryStore::leftBehind() {
         entries.append({info.filePath(), object.value("fileName").toString(),
                         object.value("text").toString()});
     }
+    // Locks of runs that left no files (killed with nothing unsaved) go too.
+    for (const QFileInfo &info :
+         QDir(directory_).entryInfoList({"run-*.lock"}, QDir::Files, QDir::Name)) {
+        const QString run = info.completeBaseName().mid(4);
+        if (run == runId_ ||
+            std::find(takenRuns_.begin(), takenRuns_.end(), run) != takenRuns_.end())
+            continue;
+        int descriptor = -1;
+        if (takeLock(run, descriptor)) {
+            QFile::remove(info.filePath());
+            ::close(descriptor);
+        }
+    }
     return entries;
 }
 
 void RecoveryStore::forget(const QList<Entry> &entries) {
+    writer_.waitForDone(); // the restored windows' own files first
     for (const Entry &entry : entries)
         QFile::remove(entry.path);
-    for (const auto &lock : takenLocks_)
-        lock->unlock(); // removes the lock file
+    for (std::size_t i = 0; i < takenRuns_.size(); ++i) {
+        QFile::remove(directory_ + "/run-" + takenRuns_[i] + ".lock");
+        ::close(takenLocks_[i]);
+    }
+    takenRuns_.clear();
     takenLocks_.clear();
 }
 

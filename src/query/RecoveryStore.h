@@ -5,16 +5,18 @@
 // after the typing stops, and the file goes when the window is saved or closed through the
 // usual questions. Files left by a run that did not end normally are offered back at start.
 //
-// Every run holds a lock file; a run's files count as left behind only when no live program
-// holds its lock, so two programs running side by side never take each other's files.
+// Every run has an id of its own (not its process id, which a sandbox or container gives to
+// every start alike) and holds a lock on its lock file; the system lets go of the lock when the
+// process ends, however it ends. A run's files count as left behind only when nobody holds its
+// lock, so two programs running side by side never take each other's files.
 
 #include <QList>
-#include <QLockFile>
 #include <QObject>
 #include <QString>
 #include <QThreadPool>
 #include <QTimer>
 #include <memory>
+#include <vector>
 
 class QPlainTextEdit;
 class QueryDocument;
@@ -38,15 +40,21 @@ public:
     };
     // The files of runs that ended without closing their windows; their locks are taken.
     QList<Entry> leftBehind();
-    // Removes the files of those runs, and their locks.
+    // Removes the files of those runs, and their locks: after the restored windows have
+    // written theirs (waitForWrites), so that the text is on disk all along.
     void forget(const QList<Entry> &entries);
+    QString runId() const { return runId_; }
 
 private:
     RecoveryStore();
+    // Takes the lock of a run: true when nobody held it. The descriptor stays open (locked).
+    bool takeLock(const QString &run, int &descriptor) const;
 
     QString directory_;
-    std::unique_ptr<QLockFile> lock_;
-    std::vector<std::unique_ptr<QLockFile>> takenLocks_; // of runs that ended abnormally
+    QString runId_;
+    int lock_ = -1;                  // this run's lock
+    std::vector<QString> takenRuns_; // runs that ended abnormally, whose locks this run holds
+    std::vector<int> takenLocks_;
     QThreadPool writer_;
     int serial_ = 0;
 };
@@ -61,9 +69,10 @@ public:
     ~WindowRecovery() override;
 
     QString path() const { return path_; }
+    // Writes the text now rather than after the quiet moment (a window just restored).
+    void save();
 
 private:
-    void save();
     void drop();
 
     QPlainTextEdit *editor_;

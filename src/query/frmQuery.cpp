@@ -100,7 +100,7 @@ void frmQuery::buildControls() {
     // Every change of the text marks the window as changed, clearing it included.
     connect(txtSQL, &QPlainTextEdit::textChanged, this, [this] { setUnSavedChanges(true); });
     // Unsaved text survives a crash: it is kept on disk until saved or let go.
-    new WindowRecovery(txtSQL, document_, this);
+    recovery_ = new WindowRecovery(txtSQL, document_, this);
     picPanelTopRight->installEventFilter(this);
 
     imgSplitterVertical = panel(this, "imgSplitterVertical");
@@ -538,4 +538,8 @@ bool frmQuery::eventFilter(QObject *watched, QEvent *event) {
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void frmQuery::keepUnsavedTextNow() {
+    recovery_->save();
 }

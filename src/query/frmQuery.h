@@ -21,6 +21,7 @@ class QTabBar;
 class QTextEdit;
 class SqlEditor;
 class QTreeWidget;
+class WindowRecovery;
 class ResultGrid;
 class QueryRunner;
 
@@ -100,6 +101,10 @@ public:
     ResultGrid *grdEP;
     QStatusBar *StatusBar1;
 
+    // Writes the unsaved text to its recovery file now (a window just restored), not after
+    // the quiet moment.
+    void keepUnsavedTextNow();
+
 signals:
     // The output choice the window shows, for the main window's result-mode ticks.
     void outputChoiceShown(const QString &choice);
@@ -127,4 +132,5 @@ private:
     std::int32_t maxRecords_ = 0;
     std::unique_ptr<QueryWindowLayout> layout_;
     QList<QLabel *> panels_;
+    WindowRecovery *recovery_ = nullptr;
 };

@@ -30,7 +30,7 @@ int main(int argc, char *argv[]) {
     second->setFileName(QString::fromLocal8Bit(argv[1]));
     second->txtSQL->setPlainText("SELECT 'second' FROM dual");
 
-    const QString own = QString::number(QCoreApplication::applicationPid()) + "-*.json";
+    const QString own = RecoveryStore::instance().runId() + "-*.json";
     QElapsedTimer clock;
     clock.start();
     while (QDir(RecoveryStore::instance().directory()).entryList({own}).size() < 2) {

@@ -95,6 +95,31 @@ private slots:
         QCOMPARE(prompt.messages.size(), 0);
     }
 
+    // In a sandbox every start may get the same process id: a file a dead run left under this
+    // run's process id is still offered, since runs are told apart by an id of their own and
+    // "left behind" is decided by the run's lock alone.
+    void sameProcessIdIsStillOffered() {
+        const QString directory = RecoveryStore::instance().directory();
+        const QString path =
+            directory + QString("/%1-1.json").arg(QCoreApplication::applicationPid());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(R"({"fileName": "", "text": "SELECT 'same pid' FROM dual"})");
+        file.close();
+        prompt.buttonAnswers.enqueue(QMessageBox::Yes);
+        auto main = start();
+        QCOMPARE(prompt.messages.size(), 1);
+        QStringList texts;
+        for (frmQuery *query : main->queryWindows())
+            texts << query->txtSQL->toPlainText();
+        QVERIFY2(texts.contains("SELECT 'same pid' FROM dual"), qPrintable(texts.join("|")));
+        // The restored window keeps the text in a file of its own before the old one goes.
+        QVERIFY(!QFileInfo::exists(path));
+        QCOMPARE(recoveryFiles().size(), 1);
+        for (frmQuery *query : main->queryWindows())
+            query->setUnSavedChanges(false);
+    }
+
     void keptWhileUnsavedGoneWhenSaved() {
         auto main = start();
         frmQuery *query = main->activeQuery();

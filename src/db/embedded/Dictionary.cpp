@@ -37,7 +37,7 @@ void run(sqlite3 *db, const std::string &sql) {
 // Inserts rows of text or null into one table; the column types convert numbers.
 class RowWriter {
 public:
-    RowWriter(sqlite3 *db, const std::string &table, int columns) : db_(db) {
+    RowWriter(sqlite3 *db, const std::string &table, int columns) {
         std::string sql = "INSERT INTO temp." + table + " VALUES (";
         for (int i = 0; i < columns; ++i)
             sql += i ? ",?" : "?";
@@ -57,7 +57,6 @@ public:
     }
 
 private:
-    sqlite3 *db_;
     sqlite3_stmt *stmt_ = nullptr;
 };
 
