@@ -183,14 +183,23 @@ void BatchExecutor::reportProgress(qint64 rows, bool force) {
 
 bool BatchExecutor::fetchRows(bm::db::Cursor &cursor, bm::db::Recordset &rows,
                               const BatchRequest &request, bool guardMemory) {
+    const std::size_t limit = guardMemory ? request.memoryLimit : 0;
     for (;;) {
         throwIfCancelled();
-        const std::size_t batch =
+        std::size_t batch =
             nextBatch(request, rows.recordCount(), rows.recordCount() == 0 ? kFirstBatch : kBatch);
-        if (batch == 0 || !cursor.fetch(rows, batch))
-            return true;
+        if (limit && batch > 0) {
+            // Rows of any width stay within the limit: the first row is read alone, and each
+            // batch after holds as many rows as the room left takes at the size seen so far.
+            const std::size_t count = rows.recordCount();
+            const std::size_t used = rows.memoryBytes();
+            const std::size_t perRow = count == 0 ? 0 : std::max<std::size_t>(1, used / count);
+            const std::size_t room = used >= limit || perRow == 0 ? 1 : (limit - used) / perRow;
+            batch = std::min(batch, std::max<std::size_t>(1, room));
+        }
+        const bool more = batch > 0 && cursor.fetch(rows, batch);
         reportProgress(static_cast<qint64>(rows.recordCount()), false);
-        if (guardMemory && request.memoryLimit && rows.memoryBytes() > request.memoryLimit) {
+        if (limit && rows.memoryBytes() > limit) {
             emit message(QString("The fetch stopped after %1 rows: the result would take more "
                                  "than %2 MB of memory. Set a record limit, or send the "
                                  "results to a file.")
@@ -198,6 +207,8 @@ bool BatchExecutor::fetchRows(bm::db::Cursor &cursor, bm::db::Recordset &rows,
                              .arg(request.memoryLimit >> 20));
             return false;
         }
+        if (!more)
+            return true;
     }
 }
 

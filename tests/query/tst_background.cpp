@@ -245,6 +245,15 @@ private slots:
         QVERIFY(window.grdResults->Rows() > 1000);
         QVERIFY(window.grdResults->Rows() < 100000);
         QCOMPARE(lines.last(), QString("Query Complete."));
+
+        // Wide rows stop within the limit too, not a batch of them past it.
+        window.txtSQL->setPlainText("SELECT RPAD('x', 4000, 'y') a, RPAD('x', 4000, 'z') b "
+                                    "FROM emp a, emp b, emp c");
+        QVERIFY(runAndWait(window));
+        QVERIFY2(messageLines(window).value(1).startsWith("The fetch stopped after "),
+                 qPrintable(messageLines(window).join("|")));
+        const int rows = window.grdResults->Rows();
+        QVERIFY2(rows > 50 && rows <= 140, qPrintable(QString::number(rows))); // 1 MB of 8 KB rows
     }
 
     // A lock held by another program is waited for in the background, saying so, until the
