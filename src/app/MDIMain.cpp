@@ -119,7 +119,7 @@ void MDIMain::buildLeftPanel() {
     picLeft->installEventFilter(this);
     tabLeft = new QTabWidget(picLeft);
     tabLeft->setObjectName("tabLeft");
-    const auto tree = [this](const char *name, const char *description) {
+    const auto tree = [](const char *name, const char *description) {
         auto *page = new QWidget;
         auto *treeWidget = new QTreeWidget(page);
         treeWidget->setObjectName(name);
