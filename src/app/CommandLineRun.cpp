@@ -161,8 +161,10 @@ int runCommandLine(const QStringList &arguments) {
     ConsolePrompt console;
     bm::Prompt::install(&console);
     std::string secretText = password(parser.value(user), parser.value(source));
-    Build_Connection_String(parser.value(source), parser.value(user),
-                            QString::fromStdString(secretText));
+    QString secret = QString::fromStdString(secretText);
+    Build_Connection_String(parser.value(source), parser.value(user), secret);
+    // No copy of the password stays in memory: both are overwritten before they are freed.
+    secret.fill(QChar(0));
     std::fill(secretText.begin(), secretText.end(), '\0');
     if (!Open_Connection()) {
         bm::Prompt::install(nullptr);
