@@ -161,10 +161,10 @@ int runCommandLine(const QStringList &arguments) {
     ConsolePrompt console;
     bm::Prompt::install(&console);
     std::string secretText = password(parser.value(user), parser.value(source));
-    QString secret = QString::fromStdString(secretText);
-    Build_Connection_String(parser.value(source), parser.value(user), secret);
+    QString secretCopy = QString::fromStdString(secretText);
+    Build_Connection_String(parser.value(source), parser.value(user), secretCopy);
     // No copy of the password stays in memory: both are overwritten before they are freed.
-    secret.fill(QChar(0));
+    secretCopy.fill(QChar(0));
     std::fill(secretText.begin(), secretText.end(), '\0');
     if (!Open_Connection()) {
         bm::Prompt::install(nullptr);
