@@ -17,7 +17,8 @@ OpenGestures::OpenGestures(QTreeWidget *tree, QMenu *popup, QAction *openItem, R
     });
     openItem->setEnabled(true);
     tree_->installEventFilter(this);
-    tree_->viewport()->installEventFilter(this);
+    viewport_ = tree_->viewport();
+    viewport_->installEventFilter(this);
 }
 
 void OpenGestures::showPopup(const QPoint &globalPosition) {
@@ -26,7 +27,8 @@ void OpenGestures::showPopup(const QPoint &globalPosition) {
 }
 
 bool OpenGestures::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == tree_->viewport() && event->type() == QEvent::MouseButtonRelease) {
+    // Compared, not asked of the tree: events still come while the tree is being destroyed.
+    if (watched == viewport_ && event->type() == QEvent::MouseButtonRelease) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::RightButton && rules_.menuOnClick())
             showPopup(mouse->globalPosition().toPoint());

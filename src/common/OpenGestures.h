@@ -28,6 +28,7 @@ private:
     void showPopup(const QPoint &globalPosition);
 
     QTreeWidget *tree_;
+    QObject *viewport_ = nullptr;
     QMenu *popup_;
     Rules rules_;
 };

@@ -523,12 +523,13 @@ bool frmQuery::eventFilter(QObject *watched, QEvent *event) {
     } else if (watched == picPanelBottomRight && event->type() == QEvent::Resize) {
         layOutOutputPanel();
     } else if (watched == imgSplitterVertical) {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
         if (event->type() == QEvent::MouseButtonPress) {
             layout_->splitterDown();
             return true;
         }
         if (event->type() == QEvent::MouseMove) {
+            const auto *mouse =
+                static_cast<QMouseEvent *>(event); // a mouse event: its type says so
             layout_->splitterMove(bm::pixelsToTwips(qRound(mouse->position().y())));
             return true;
         }
