@@ -22,4 +22,11 @@ void guarded(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
     }
 }
 
+// Registers a deterministic SQL function of the engine's (wrap it in guarded<> first).
+inline void addScalarFunction(sqlite3 *db, const char *name, int args,
+                              void (*function)(sqlite3_context *, int, sqlite3_value **)) {
+    sqlite3_create_function(db, name, args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, function,
+                            nullptr, nullptr);
+}
+
 } // namespace bm::db

@@ -238,18 +238,13 @@ template <bool Average> void totalValue(sqlite3_context *ctx) {
 } // namespace
 
 void registerNumberFunctions(sqlite3 *db) {
-    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-    const auto scalar = [&](const char *name, int args,
-                            void (*fn)(sqlite3_context *, int, sqlite3_value **)) {
-        sqlite3_create_function(db, name, args, flags, nullptr, fn, nullptr, nullptr);
-    };
-    scalar("BM_PLUS", 2, guarded<plusFunction>);
-    scalar("BM_MINUS", 2, guarded<minusFunction>);
-    scalar("BM_TIMES", 2, guarded<timesFunction>);
-    scalar("BM_DIVIDE", 2, guarded<divideFunction>);
-    scalar("BM_CONCAT", 2, guarded<concatFunction>);
-    scalar("MOD", 2, guarded<modFunction>);
-    scalar("TO_NUMBER", 1, guarded<toNumberFunction>);
+    addScalarFunction(db, "BM_PLUS", 2, guarded<plusFunction>);
+    addScalarFunction(db, "BM_MINUS", 2, guarded<minusFunction>);
+    addScalarFunction(db, "BM_TIMES", 2, guarded<timesFunction>);
+    addScalarFunction(db, "BM_DIVIDE", 2, guarded<divideFunction>);
+    addScalarFunction(db, "BM_CONCAT", 2, guarded<concatFunction>);
+    addScalarFunction(db, "MOD", 2, guarded<modFunction>);
+    addScalarFunction(db, "TO_NUMBER", 1, guarded<toNumberFunction>);
     sqlite3_create_window_function(db, "SUM", 1, SQLITE_UTF8, nullptr, guarded<totalStep>,
                                    totalValue<false>, totalValue<false>, guarded<totalInverse>,
                                    nullptr);

@@ -383,10 +383,9 @@ void regexpReplaceFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 } // namespace
 
 void registerOracleTextFunctions(sqlite3 *db) {
-    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-    const auto add = [&](const char *name, int args,
-                         void (*fn)(sqlite3_context *, int, sqlite3_value **)) {
-        sqlite3_create_function(db, name, args, flags, nullptr, fn, nullptr, nullptr);
+    const auto add = [db](const char *name, int args,
+                          void (*fn)(sqlite3_context *, int, sqlite3_value **)) {
+        addScalarFunction(db, name, args, fn);
     };
     add("POWER", 2, guarded<powerFunction>);
     add("SQRT", 1, guarded<sqrtFunction>);
