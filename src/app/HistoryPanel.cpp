@@ -85,6 +85,7 @@ HistoryPanel::HistoryPanel(QueryHistory &history, QWidget *parent)
         auto *label = new QLabel(notice, this);
         label->setObjectName("lblHistoryNotice");
         label->setWordWrap(true);
+        label->setMargin(4); // off the panel's edge, as the trees' text is
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         label->setAccessibleName("History notice");
         label->setAccessibleDescription(notice);
