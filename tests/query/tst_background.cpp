@@ -254,6 +254,14 @@ private slots:
                  qPrintable(messageLines(window).join("|")));
         const int rows = window.grdResults->Rows();
         QVERIFY2(rows > 50 && rows <= 140, qPrintable(QString::number(rows))); // 1 MB of 8 KB rows
+
+        // A row generator without end streams its rows (nothing sorts them first), so the
+        // limit stops it rather than a temporary file filling the disk.
+        window.txtSQL->setPlainText("SELECT LEVEL FROM dual CONNECT BY 1 = 1");
+        QVERIFY(runAndWait(window));
+        QVERIFY2(messageLines(window).value(1).startsWith("The fetch stopped after "),
+                 qPrintable(messageLines(window).join("|")));
+        QCOMPARE(window.grdResults->TextMatrix(1, 0), QString("1"));
     }
 
     // A lock held by another program is waited for in the background, saying so, until the

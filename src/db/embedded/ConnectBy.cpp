@@ -288,9 +288,10 @@ std::string translateHierarchicalQuery(const std::string &sql, const DialectCont
         order = " " + trimmed(hierarchyText(t, c.order, t.size(), carried));
     }
     // The hierarchy's own order: a row's path is its ancestors' numbers and its own.
-    const std::string depthFirst = generator ? "__bm_h.__bm_level" : "__bm_h.__bm_path";
-    if (order.empty())
-        order = " ORDER BY " + depthFirst;
+    // A row generator over DUAL makes its rows in level order already: they are not sorted, so
+    // that they stream as they are made, however many a condition like 1 = 1 asks for.
+    if (order.empty() && !generator)
+        order = " ORDER BY __bm_h.__bm_path";
 
     const std::string rn = alias + ".__bm_rn";
     const std::string step = generator ? std::string("''") : "printf('/%010d', " + rn + ")";
@@ -327,8 +328,10 @@ std::string translateHierarchicalQuery(const std::string &sql, const DialectCont
            ", __bm_h.__bm_level + 1, __bm_h.__bm_path || " + step + childValues +
            " FROM __bm_h JOIN __bm_base AS " + alias + " ON CASE WHEN (" + trimmed(connect) +
            ") THEN " + cycle + " ELSE 0 END)" + leaves + " SELECT " + trimmed(select) + " FROM " +
-           (carried.leaf ? "__bm_hl AS __bm_h" : "__bm_h") + " JOIN __bm_base AS " + alias +
-           " ON " + rn + " = __bm_h.__bm_rn" + where + order;
+           (carried.leaf ? "__bm_hl AS __bm_h" : "__bm_h") +
+           // The hierarchy is read first (CROSS JOIN keeps that order), so that it streams.
+           (generator ? " CROSS JOIN __bm_base AS " : " JOIN __bm_base AS ") + alias + " ON " + rn +
+           " = __bm_h.__bm_rn" + where + order;
 }
 
 } // namespace bm::db
