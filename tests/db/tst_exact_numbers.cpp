@@ -224,6 +224,10 @@ private slots:
                                    << "12345678901234567890123456789012345678";
         QTest::newRow("past 64 characters") << "1e100"
                                             << "1E+100";
+        QTest::newRow("small, past 64 characters") << "1.2345678901234567E-50"
+                                                   << "1.2345678901234567E-50";
+        QTest::newRow("64 characters") << "1e-62"
+                                       << "0." + QString(61, '0') + "1";
         QTest::newRow("two points") << "1.2.3"
                                     << "";
         QTest::newRow("no digits") << "e5"

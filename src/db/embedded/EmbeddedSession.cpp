@@ -162,10 +162,7 @@ int EmbeddedSession::authorize(void *data, int action, const char *name, const c
         [[fallthrough]];
     case SQLITE_ATTACH:
     case SQLITE_DETACH:
-        self.refusal_ = kInvalidStatement;
-        return SQLITE_DENY;
-    case SQLITE_CREATE_VTABLE:
-        // Oracle has no virtual tables (DROP of one another program made is allowed).
+    case SQLITE_CREATE_VTABLE: // Oracle has none (DROP of one another program made is allowed)
         self.refusal_ = kInvalidStatement;
         return SQLITE_DENY;
     case SQLITE_FUNCTION:

@@ -18,10 +18,6 @@ namespace bm::db {
 
 namespace {
 
-// The days of Oracle's first and last dates: 1 January 4712 BC and 31 December 9999.
-const double kFirstDay = static_cast<double>(daysFromCivil(-4711, 1, 1));
-const double kLastDay = static_cast<double>(daysFromCivil(10000, 1, 1));
-
 std::optional<double> dateDays(sqlite3_value *v) {
     if (sqlite3_value_type(v) != SQLITE_TEXT)
         return std::nullopt;
@@ -30,8 +26,8 @@ std::optional<double> dateDays(sqlite3_value *v) {
 }
 
 void resultDate(sqlite3_context *ctx, double days) {
-    if (!(days >= kFirstDay && days < kLastDay))
-        throw NumberError("ORA-01841: (full) year must be between -4713 and +9999, and not be 0");
+    if (!inOracleDays(days))
+        throw NumberError(kYearOutOfRange);
     resultText(ctx, storedDate(fromDays(days)));
 }
 

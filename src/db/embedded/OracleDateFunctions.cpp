@@ -216,7 +216,7 @@ void toDateFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
                 return fail("ORA-01861: literal does not match format string");
         } else if (startsWithNoCase(format, i, "YYYY")) {
             if (!readNumber(4, n))
-                return fail("ORA-01841: (full) year must be between -4713 and +9999, and not be 0");
+                return fail(kYearOutOfRange);
             t.year = n;
             i += 4;
         } else if (startsWithNoCase(format, i, "YY") || startsWithNoCase(format, i, "RR")) {
@@ -301,8 +301,8 @@ void addMonthsFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
     const auto months = numberArgument(argv[1]);
     // Past 12 * 15000 months every date leaves Oracle's years.
     const DateTime out = addMonths(*date, months->wholePart(12 * 15000));
-    if (out.year < -4712 || out.year > 9999 || out.year == 0)
-        throw NumberError("ORA-01841: (full) year must be between -4713 and +9999, and not be 0");
+    if (!inOracleYears(out.year))
+        throw NumberError(kYearOutOfRange);
     resultDateTime(ctx, out);
 }
 

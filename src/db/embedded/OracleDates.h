@@ -56,6 +56,20 @@ inline double toDays(const DateTime &t) {
            (t.hour * 3600 + t.minute * 60 + t.second) / 86400.0;
 }
 
+// Oracle's dates run from 1 January 4712 BC (year -4711 as the engine counts years, with a year
+// 0) to 31 December 9999; a date past them is this error.
+inline constexpr const char *kYearOutOfRange =
+    "ORA-01841: (full) year must be between -4713 and +9999, and not be 0";
+inline bool inOracleYears(long long year) {
+    return year >= -4711 && year <= 9999;
+}
+// The same for a day count, checked before it becomes a date.
+inline bool inOracleDays(double days) {
+    static const double first = static_cast<double>(daysFromCivil(-4711, 1, 1));
+    static const double past = static_cast<double>(daysFromCivil(10000, 1, 1));
+    return days >= first && days < past;
+}
+
 inline DateTime fromDays(double days) {
     const auto seconds = static_cast<long long>(days * 86400.0 + (days >= 0 ? 0.5 : -0.5));
     long long z = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;

@@ -289,10 +289,11 @@ std::string OracleNumber::digitsText(bool leadingZero) const {
     return out;
 }
 
-std::string OracleNumber::text() const {
-    // Plain digits unless they would run past 64 characters.
-    if (magnitude() < 62 && magnitude() > -62)
-        return digitsText(true);
+// Oracle's text for a number: plain digits while they fit in 64 characters (as TO_CHAR's TM
+// does), else the scientific form.
+std::string OracleNumber::fitted(std::string plain) const {
+    if (plain.size() <= 64)
+        return plain;
     const std::string digits = wholeDigits(coefficient_);
     std::string out = coefficient_ < 0 ? "-" : "";
     out += digits[0];
@@ -304,10 +305,12 @@ std::string OracleNumber::text() const {
     return out;
 }
 
+std::string OracleNumber::text() const {
+    return fitted(digitsText(true));
+}
+
 std::string OracleNumber::oracleText() const {
-    if (magnitude() < 62 && magnitude() > -62)
-        return digitsText(false);
-    return text();
+    return fitted(digitsText(false));
 }
 
 OracleNumber OracleNumber::operator-() const {

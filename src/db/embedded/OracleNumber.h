@@ -89,6 +89,7 @@ private:
     OracleNumber(Coefficient c, long long exponent);
     OracleNumber cut(long long places, bool round) const;
     std::string digitsText(bool leadingZero) const;
+    std::string fitted(std::string plain) const;
 
     Coefficient coefficient_ = 0; // no trailing zeros; 0 has exponent 0
     int exponent_ = 0;
