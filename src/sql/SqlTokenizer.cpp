@@ -206,4 +206,8 @@ std::string unquote(const Token &token) {
     return out;
 }
 
+std::string storedName(const Token &token) {
+    return token.kind == TokenKind::QuotedName ? unquote(token) : upperAscii(token.text);
+}
+
 } // namespace bm::db

@@ -76,5 +76,7 @@ std::string quoteString(std::string_view text);
 // The text of a string literal or quoted name without its quotes (doubled quotes single);
 // any other token's text as it is.
 std::string unquote(const Token &token);
+// A name as Oracle stores it: a quoted name as written, an unquoted one in capitals.
+std::string storedName(const Token &token);
 
 } // namespace bm::db

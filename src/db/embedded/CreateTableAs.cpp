@@ -18,11 +18,6 @@ namespace {
 
 constexpr const char *kSource = "Brindlemark embedded engine";
 
-struct Guard {
-    sqlite3_stmt *stmt = nullptr;
-    ~Guard() { sqlite3_finalize(stmt); }
-};
-
 bool isPlainName(std::string_view name) {
     if (name.empty() || !std::isalpha(static_cast<unsigned char>(name[0])))
         return false;
@@ -57,12 +52,9 @@ bool EmbeddedSession::createTableAsSelect(const std::vector<Token> &tokens, std:
     if (at.size() < 5 || !tokens[at[0]].is("CREATE") || !tokens[at[1]].is("TABLE"))
         return false;
     std::size_t asAt = 3;
-    std::string table = tokens[at[2]].kind == TokenKind::QuotedName
-                            ? quoteName(unquote(tokens[at[2]]))
-                            : upperAscii(tokens[at[2]].text);
+    std::string table = quoteName(storedName(tokens[at[2]]));
     if (tokens[at[3]].isOp(".") && at.size() >= 6) { // schema.table: the schema is the user's
-        table = tokens[at[4]].kind == TokenKind::QuotedName ? quoteName(unquote(tokens[at[4]]))
-                                                            : upperAscii(tokens[at[4]].text);
+        table = quoteName(storedName(tokens[at[4]]));
         asAt = 5;
     }
     if (asAt >= at.size() || !tokens[at[asAt]].is("AS"))
@@ -75,7 +67,7 @@ bool EmbeddedSession::createTableAsSelect(const std::vector<Token> &tokens, std:
         return false;
 
     const std::string selectText = joinTokens(select);
-    Guard query{prepare(selectText, select)};
+    StatementGuard query{prepare(selectText, select)};
     const int columns = sqlite3_column_count(query.stmt);
     std::vector<std::string> names(static_cast<std::size_t>(columns)),
         types(static_cast<std::size_t>(columns));
@@ -141,7 +133,7 @@ bool EmbeddedSession::createTableAsSelect(const std::vector<Token> &tokens, std:
     exec("SAVEPOINT bm_create_as");
     try {
         exec(create);
-        Guard write;
+        StatementGuard write;
         if (sqlite3_prepare_v2(db_, insert.c_str(), -1, &write.stmt, nullptr) != SQLITE_OK)
             raise(sqlite3_errcode(db_));
         while (step()) {

@@ -96,10 +96,6 @@ void checkOracleSyntax(const std::vector<Token> &tokens) {
     }
 }
 
-} // namespace bm::db::dialect
-
-namespace bm::db::dialect {
-
 namespace {
 
 bool endsWhereClause(const Item &item) {
@@ -117,8 +113,7 @@ std::string aliasOf(const std::vector<Item> &items, std::size_t first, std::size
     const std::size_t before = prevSignificant(items, last);
     if (before == std::string::npos || before < first || items[before].isOp("."))
         return {};
-    const Token &t = *items[last].token;
-    return t.kind == TokenKind::QuotedName ? unquote(t) : upperAscii(t.text);
+    return storedName(*items[last].token);
 }
 
 } // namespace
@@ -164,8 +159,7 @@ void checkAliasesInWhere(const std::vector<Item> &items, const DialectContext &c
         if ((before != std::string::npos && items[before].isOp(".")) ||
             (after != std::string::npos && (items[after].isOp(".") || !items[after].token)))
             continue; // part of a dotted name, or a call
-        const Token &t = *items[i].token;
-        const std::string name = t.kind == TokenKind::QuotedName ? unquote(t) : upperAscii(t.text);
+        const std::string name = storedName(*items[i].token);
         for (std::string_view pseudo :
              {"ROWNUM"sv, "ROWID"sv, "LEVEL"sv, "SYSDATE"sv, "SYSTIMESTAMP"sv, "USER"sv})
             if (name == pseudo)

@@ -18,15 +18,14 @@
 
 namespace bm::db {
 
+StatementGuard::~StatementGuard() {
+    sqlite3_finalize(stmt);
+}
+
 namespace {
 
 constexpr const char *kSource = "Brindlemark embedded engine";
 constexpr const char *kInvalidStatement = "ORA-00900: invalid SQL statement";
-
-struct StatementGuard {
-    sqlite3_stmt *stmt;
-    ~StatementGuard() { sqlite3_finalize(stmt); }
-};
 
 // Only white space, comments and semicolons may follow the one statement sent.
 bool onlyTrivia(const char *p) {

@@ -15,6 +15,12 @@ struct sqlite3_stmt;
 
 namespace bm::db {
 
+// Finalizes a statement of the session's when it goes out of scope.
+struct StatementGuard {
+    sqlite3_stmt *stmt = nullptr;
+    ~StatementGuard();
+};
+
 class ColumnFitTriggers;
 class Dictionary;
 class Sequences;

@@ -175,8 +175,7 @@ std::vector<std::string> selectListHeadings(const std::vector<Token> &tokens) {
                            : (item[k]->kind == TokenKind::Word ||
                               item[k]->kind == TokenKind::QuotedName);
         if (alias || (dotted && name)) {
-            headings.push_back(last.kind == TokenKind::QuotedName ? unquote(last)
-                                                                  : upperAscii(last.text));
+            headings.push_back(storedName(last));
             continue;
         }
         std::string text;

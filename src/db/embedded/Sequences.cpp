@@ -29,7 +29,7 @@ void exec(sqlite3 *db, const std::string &sql) {
 }
 
 std::string sequenceName(const Token &t) {
-    return t.kind == TokenKind::QuotedName ? unquote(t) : upperAscii(t.text);
+    return storedName(t);
 }
 
 void nextvalFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
