@@ -294,14 +294,12 @@ void BatchExecutor::streamToFile(bm::db::Cursor &cursor, const BatchRequest &req
     bool more = cursor.fetch(*rows, nextBatch(request, 0, kFirstBatch));
     std::size_t total = rows->recordCount();
 
-    // The window asks for the file; the worker waits for the answer, or for a cancel. A run that
-    // gave one output for every result writes there instead.
+    // A run that gave one output for every result writes there; otherwise the window asks for
+    // the file, and the worker waits for the answer, or for a cancel.
+    QIODevice *device = outputDevice;
+    std::unique_ptr<QSaveFile> file;
     QString name;
-    if (outputDevice) {
-        streamToDevice(cursor, request, std::move(rows), more, clock);
-        return;
-    }
-    {
+    if (!device) {
         auto answer = std::make_shared<std::promise<QString>>();
         std::future<QString> future = answer->get_future();
         QMetaObject::invokeMethod(
@@ -314,16 +312,16 @@ void BatchExecutor::streamToFile(bm::db::Cursor &cursor, const BatchRequest &req
             throwIfCancelled();
         }
         name = future.get();
-    }
-
-    std::unique_ptr<QSaveFile> file;
-    std::unique_ptr<FileSink> sink;
-    if (!name.isEmpty()) {
-        file = std::make_unique<QSaveFile>(name);
-        if (file->open(QIODevice::WriteOnly)) {
-            sink = std::make_unique<FileSink>(FileSink{*file, {}});
-            sink->block.reserve(1u << 21);
+        if (!name.isEmpty()) {
+            file = std::make_unique<QSaveFile>(name);
+            if (file->open(QIODevice::WriteOnly))
+                device = file.get();
         }
+    }
+    std::unique_ptr<FileSink> sink;
+    if (device) {
+        sink = std::make_unique<FileSink>(FileSink{*device, {}});
+        sink->block.reserve(1u << 21);
     }
     const auto write = [&](const bm::db::Recordset &part, bool header) {
         if (!sink)
@@ -335,7 +333,8 @@ void BatchExecutor::streamToFile(bm::db::Cursor &cursor, const BatchRequest &req
     };
     write(*rows, true);
     try {
-        while (more && nextBatch(request, total, kBatch) > 0) {
+        // A write that failed ends the fetch: nothing more can be kept.
+        while (more && !(sink && sink->failed) && nextBatch(request, total, kBatch) > 0) {
             throwIfCancelled();
             rows = std::make_unique<bm::db::Recordset>(cursor.fields());
             more = cursor.fetch(*rows, nextBatch(request, total, kBatch));
@@ -351,49 +350,21 @@ void BatchExecutor::streamToFile(bm::db::Cursor &cursor, const BatchRequest &req
     }
     statementRows_ = static_cast<qint64>(total);
     emit retrieved(clock.nsecsElapsed(), statementRows_);
-    if (file) {
-        bool written = false;
-        if (sink) {
-            sink->append("\r\n");
-            sink->flush();
-            written = !sink->failed && file->commit();
+    if (device) {
+        sink->append("\r\n");
+        sink->flush();
+        // The rows count as written only once the file has taken them: a file of the window's
+        // is committed, the run's output flushed after each result.
+        auto *fileDevice = qobject_cast<QFileDevice *>(device);
+        const bool written =
+            !sink->failed && (file ? file->commit() : !fileDevice || fileDevice->flush());
+        if (!written) {
+            emit fileFailed(fileDevice ? fileDevice->fileName() : name, device->errorString());
+            if (!file)
+                return; // the run reports no rows it did not write
         }
-        if (!written)
-            emit fileFailed(name, file->errorString());
-    }
-    emit fileDone(static_cast<qint64>(total), writing);
-}
-
-void BatchExecutor::streamToDevice(bm::db::Cursor &cursor, const BatchRequest &request,
-                                   std::unique_ptr<bm::db::Recordset> rows, bool more,
-                                   const QElapsedTimer &clock) {
-    QElapsedTimer timer;
-    qint64 writing = 0;
-    FileSink sink{*outputDevice, {}};
-    sink.block.reserve(1u << 21);
-    std::size_t total = rows->recordCount();
-    timer.start();
-    writeDelimited(*rows, ",", sink, true);
-    writing += timer.nsecsElapsed();
-    while (more && !sink.failed && nextBatch(request, total, kBatch) > 0) {
-        throwIfCancelled();
-        rows = std::make_unique<bm::db::Recordset>(cursor.fields());
-        more = cursor.fetch(*rows, nextBatch(request, total, kBatch));
-        total += rows->recordCount();
-        timer.start();
-        writeDelimited(*rows, ",", sink, false);
-        writing += timer.nsecsElapsed();
-        reportProgress(static_cast<qint64>(total), false);
-    }
-    statementRows_ = static_cast<qint64>(total);
-    emit retrieved(clock.nsecsElapsed(), statementRows_);
-    sink.append("\r\n");
-    sink.flush();
-    // The rows count as written only once the file has taken them.
-    auto *file = qobject_cast<QFileDevice *>(outputDevice);
-    if (sink.failed || (file && !file->flush())) {
-        emit fileFailed(file ? file->fileName() : QString(), outputDevice->errorString());
-        return;
+    } else if (file) {
+        emit fileFailed(name, file->errorString()); // it could not be opened
     }
     emit fileDone(static_cast<qint64>(total), writing);
 }

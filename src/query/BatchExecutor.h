@@ -111,9 +111,6 @@ private:
     bool fetchRows(bm::db::Cursor &cursor, bm::db::Recordset &rows, const BatchRequest &request,
                    bool guardMemory);
     void streamToFile(bm::db::Cursor &cursor, const BatchRequest &request);
-    void streamToDevice(bm::db::Cursor &cursor, const BatchRequest &request,
-                        std::unique_ptr<bm::db::Recordset> rows, bool more,
-                        const QElapsedTimer &clock);
     PlanResult fetchPlan(const QString &statement);
     // A failure of the running statement: "Query cancelled." when the user stopped it.
     void failed(const QString &statement);
