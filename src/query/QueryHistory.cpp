@@ -1,11 +1,12 @@
 #include "QueryHistory.h"
 
+#include "db/embedded/SampleDatabase.h"
 #include "settings/ProgramSettings.h"
+#include "sql/AppError.h"
 #include "sql/Secrets.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QStandardPaths>
 #include <cstdio>
 #include <sqlite3.h>
@@ -39,10 +40,13 @@ QueryHistory::QueryHistory(const QString &path, int limit) : limit_(std::max(1, 
         return;
     // A file that is no history (damaged, another program's, a folder) is set aside, never
     // deleted, and a new history begins; the window says so once.
-    const QString aside =
-        path + ".damaged-" + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss");
-    const bool moved = QFile::rename(path, aside) || QDir().rename(path, aside);
-    if (moved && open(path)) {
+    QString aside;
+    try {
+        aside = QString::fromStdString(bm::db::moveDatabaseAside(path.toStdString(), "damaged"));
+    } catch (const bm::AppError &e) {
+        std::fprintf(stderr, "Brindlemark: %s\n", e.description().c_str());
+    }
+    if (!aside.isEmpty() && open(path)) {
         notice_ = QString("The query history %1 could not be read; it was kept as %2 and a new "
                           "history was started.")
                       .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(aside));

@@ -35,23 +35,6 @@ SampleFileState stateFromCode(int code, const std::string &path, const std::stri
     }
 }
 
-// Moves a damaged or outdated file, and the journal that belongs to it, out of the way under one
-// stamp, so that nothing of it is lost and its journal is never played into the new database.
-void moveAside(const std::string &path, const char *why) {
-    namespace fs = std::filesystem;
-    const std::string suffix = std::string(".") + why + "-" + currentDateTime("%Y%m%d-%H%M%S") +
-                               "-" + std::to_string(getpid());
-    for (const char *part : {"", "-journal", "-wal", "-shm"}) {
-        const std::string from = path + part;
-        std::error_code ec;
-        if (!fs::exists(from, ec))
-            continue;
-        fs::rename(from, path + suffix + part, ec);
-        if (ec)
-            fail(path, std::string("cannot move the ") + why + " file aside: " + ec.message());
-    }
-}
-
 void build(const std::string &path, const std::string &script) {
     namespace fs = std::filesystem;
     std::error_code ec;
@@ -134,16 +117,34 @@ SampleFileState sampleFileState(const std::string &path) {
     return state;
 }
 
+// One stamp for the file and its journal, so that nothing of it is lost and its journal is never
+// played into a new database.
+std::string moveDatabaseAside(const std::string &path, const char *why) {
+    namespace fs = std::filesystem;
+    const std::string suffix = std::string(".") + why + "-" + currentDateTime("%Y%m%d-%H%M%S") +
+                               "-" + std::to_string(getpid());
+    for (const char *part : {"", "-journal", "-wal", "-shm"}) {
+        const std::string from = path + part;
+        std::error_code ec;
+        if (!fs::exists(from, ec))
+            continue;
+        fs::rename(from, path + suffix + part, ec);
+        if (ec)
+            fail(path, std::string("cannot move the ") + why + " file aside: " + ec.message());
+    }
+    return path + suffix;
+}
+
 void ensureSampleDatabase(const std::string &path, const std::string &script) {
     switch (sampleFileState(path)) {
     case SampleFileState::Usable:
     case SampleFileState::InUse:
         return;
     case SampleFileState::Damaged:
-        moveAside(path, "damaged");
+        moveDatabaseAside(path, "damaged");
         break;
     case SampleFileState::Outdated:
-        moveAside(path, "outdated");
+        moveDatabaseAside(path, "outdated");
         break;
     case SampleFileState::Missing:
         break;

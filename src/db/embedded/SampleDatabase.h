@@ -28,4 +28,8 @@ inline constexpr int kSampleVersion = 2;
 // kErrGeneral when it cannot.
 void ensureSampleDatabase(const std::string &path, const std::string &script);
 
+// Moves an SQLite file that cannot be used, with its journal, aside as
+// path + "." + why + "-<time>-<process>"; returns that name. Raises kErrGeneral when it cannot.
+std::string moveDatabaseAside(const std::string &path, const char *why);
+
 } // namespace bm::db
