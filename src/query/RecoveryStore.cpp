@@ -11,7 +11,6 @@
 #include <QStandardPaths>
 #include <QUuid>
 
-#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -43,13 +42,17 @@ RecoveryStore::RecoveryStore()
 RecoveryStore::~RecoveryStore() {
     writer_.waitForDone();
     if (lock_ >= 0) {
-        QFile::remove(directory_ + "/run-" + runId_ + ".lock");
+        QFile::remove(lockPath(runId_));
         ::close(lock_);
     }
 }
 
+QString RecoveryStore::lockPath(const QString &run) const {
+    return directory_ + "/run-" + run + ".lock";
+}
+
 bool RecoveryStore::takeLock(const QString &run, int &descriptor) const {
-    const QByteArray path = QFile::encodeName(directory_ + "/run-" + run + ".lock");
+    const QByteArray path = QFile::encodeName(lockPath(run));
     descriptor = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (descriptor < 0)
         return false;
@@ -90,13 +93,12 @@ QList<RecoveryStore::Entry> RecoveryStore::leftBehind() {
         const QString run = runOf(info.fileName());
         if (run == runId_)
             continue;
-        if (std::find(takenRuns_.begin(), takenRuns_.end(), run) == takenRuns_.end()) {
+        if (!takenLocks_.count(run)) {
             // Nobody holds the run's lock: it ended without closing its windows.
             int descriptor = -1;
             if (!takeLock(run, descriptor))
                 continue; // that program still runs
-            takenRuns_.push_back(run);
-            takenLocks_.push_back(descriptor);
+            takenLocks_[run] = descriptor;
         }
         QFile file(info.filePath());
         if (!file.open(QIODevice::ReadOnly))
@@ -109,8 +111,7 @@ QList<RecoveryStore::Entry> RecoveryStore::leftBehind() {
     for (const QFileInfo &info :
          QDir(directory_).entryInfoList({"run-*.lock"}, QDir::Files, QDir::Name)) {
         const QString run = info.completeBaseName().mid(4);
-        if (run == runId_ ||
-            std::find(takenRuns_.begin(), takenRuns_.end(), run) != takenRuns_.end())
+        if (run == runId_ || takenLocks_.count(run))
             continue;
         int descriptor = -1;
         if (takeLock(run, descriptor)) {
@@ -125,11 +126,10 @@ void RecoveryStore::forget(const QList<Entry> &entries) {
     writer_.waitForDone(); // the restored windows' own files first
     for (const Entry &entry : entries)
         QFile::remove(entry.path);
-    for (std::size_t i = 0; i < takenRuns_.size(); ++i) {
-        QFile::remove(directory_ + "/run-" + takenRuns_[i] + ".lock");
-        ::close(takenLocks_[i]);
+    for (const auto &[run, descriptor] : takenLocks_) {
+        QFile::remove(lockPath(run));
+        ::close(descriptor);
     }
-    takenRuns_.clear();
     takenLocks_.clear();
 }
 

@@ -15,8 +15,8 @@
 #include <QString>
 #include <QThreadPool>
 #include <QTimer>
+#include <map>
 #include <memory>
-#include <vector>
 
 class QPlainTextEdit;
 class QueryDocument;
@@ -49,12 +49,13 @@ private:
     RecoveryStore();
     // Takes the lock of a run: true when nobody held it. The descriptor stays open (locked).
     bool takeLock(const QString &run, int &descriptor) const;
+    QString lockPath(const QString &run) const;
 
     QString directory_;
     QString runId_;
-    int lock_ = -1;                  // this run's lock
-    std::vector<QString> takenRuns_; // runs that ended abnormally, whose locks this run holds
-    std::vector<int> takenLocks_;
+    int lock_ = -1; // this run's lock
+    // Runs that ended abnormally, and the descriptors of their locks, which this run holds.
+    std::map<QString, int> takenLocks_;
     QThreadPool writer_;
     int serial_ = 0;
 };
