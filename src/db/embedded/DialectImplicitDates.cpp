@@ -50,9 +50,8 @@ void rewriteImplicitDates(std::vector<Token> &tokens) {
             continue;
         std::string column;
         const std::size_t before = significantBefore(tokens, i);
-        if (before != none && isComparisonOperator(tokens[before])) {
-            column = columnEndingAt(tokens, significantBefore(tokens, before));
-        } else if (before != none && tokens[before].is("BETWEEN")) {
+        if (before != none &&
+            (isComparisonOperator(tokens[before]) || tokens[before].is("BETWEEN"))) {
             column = columnEndingAt(tokens, significantBefore(tokens, before));
         } else if (before != none && tokens[before].is("AND")) {
             // The upper bound of X BETWEEN 'low' AND 'high'.
