@@ -30,7 +30,7 @@ int main(int argc, char *argv[]) {
     const double before = residentMiB();
     QElapsedTimer clock;
     clock.start();
-    window.Load_Recordset_Into_Grid(std::move(recordset), window.grdResults, true);
+    window.Load_Recordset_Into_Grid(std::move(recordset), window.grdResults);
     QApplication::processEvents(); // the first paint of the visible rows
     const double elapsed = clock.nsecsElapsed() / 1e6;
     const double added = residentMiB() - before;

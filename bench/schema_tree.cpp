@@ -1,5 +1,7 @@
 // The schema tree on a big schema: expanding Tables on 2,000 tables (each with its four folders
-// and their dummies) until the tree is shown, beside the time of the dictionary query alone.
+// and their dummies) until the tree is shown, beside the time of the dictionary query alone. The
+// expansion is timed as the program does it: the read on the connection worker, the nodes built
+// when its answer arrives, the tree painted.
 
 #include "browser/SchemaTree.h"
 #include "db/embedded/EmbeddedSession.h"
@@ -8,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -45,6 +48,8 @@ int main(int argc, char *argv[]) {
     QApplication::processEvents();
     clock.start();
     tree.topLevelItem(0)->setExpanded(true);
+    while (!schema.idle())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QApplication::processEvents(); // shown
     const double expand = clock.nsecsElapsed() / 1e6;
     std::printf("tables: %d, nodes under Tables: %d\n", tree.topLevelItem(0)->childCount(),

@@ -4,6 +4,7 @@
 #include "browser/SchemaTree.h"
 #include "common/Prompt.h"
 #include "common/SelectTextOnFocus.h"
+#include "db/ConnectionWorker.h"
 #include "db/frmLogin.h"
 #include "db/modDatabase.h"
 #include "favourites/FavouritesTree.h"
@@ -13,7 +14,7 @@
 #include <QLabel>
 
 bool MDIMain::Connected() const {
-    return cnDatabase && cnDatabase->state() == bm::db::Connection::kStateOpen;
+    return ConnectionWorker::instance().connectionOpen();
 }
 
 void MDIMain::mnuFileConnect_Click() {
@@ -30,17 +31,30 @@ void MDIMain::mnuFileConnect_Click() {
     Build_Connection_String(ServiceName, UserID, login_->txtPassword->text());
     login_.reset(); // the next Connect starts with empty fields; the password goes with it
 
-    if (Open_Connection()) {
+    // What the log-on learns on the worker, with the plan table made in the same job.
+    bool readOnly = false;
+    QString planTableProblem;
+    const bool opened = Open_Connection([&](bm::db::Connection &connection) {
+        readOnly = connection.readOnly();
+        if (!readOnly)
+            planTableProblem = Create_Plan_Table(connection);
+    });
+    if (opened) {
         statusPanel(2)->setText(ServiceName);
         statusPanel(3)->setText(UserID);
-        if (Shared_Connection().readOnly())
+        if (readOnly)
             bm::Prompt::current().message(
                 QMessageBox::Information, QMessageBox::Ok, QCoreApplication::applicationName(),
                 "The database \"" + ServiceName +
                     "\" is open read-only: queries run and plans are shown, but changes are "
                     "refused.");
-        else
-            Create_Plan_Table();
+        else if (!planTableProblem.isEmpty())
+            bm::Prompt::current().message(
+                QMessageBox::Warning, QMessageBox::Ok, QCoreApplication::applicationName(),
+                "Logged on to \"" + ServiceName +
+                    "\", but the plan table could not be created, so execution plans may not "
+                    "be shown:\n\n" +
+                    planTableProblem);
         New_Query();
         findChild<SchemaTree *>()->Initialise_Schema_Tree();
         favourites_->Initialise_Query_Tree();

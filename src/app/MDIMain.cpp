@@ -60,6 +60,10 @@ MDIMain::MDIMain(QWidget *parent)
     const auto openSql = [this](const QString &sql) { documents_.openTable(sql); };
     connect(schema, &SchemaTree::openSql, this, openSql);
     connect(dictionary, &DictionaryTree::openSql, this, openSql);
+    // A folder that could not be read says why in the status bar, as an ordinary message.
+    const auto showStatus = [this](const QString &text) { statusPanel(1)->setText(text); };
+    connect(schema, &SchemaTree::status, this, showStatus);
+    connect(dictionary, &DictionaryTree::status, this, showStatus);
     // A statement from the history goes into the active query window at the cursor, or into a
     // new one.
     connect(history_, &HistoryPanel::openStatement, this,

@@ -24,6 +24,9 @@ class SplitterBar;
 class FavouritesTree;
 class frmLogin;
 class frmQuery;
+namespace bm::db {
+class Connection;
+}
 
 class MDIMain : public QMainWindow {
     Q_OBJECT
@@ -63,9 +66,10 @@ public:
     // Favourites: names the active window's file and adds it to the list.
     void Add_To_Favourites();
     FavouritesTree *favourites() const { return favourites_; }
-    // Creates PLAN_TABLE; true when it was created or the database refused the statement (the
-    // table exists already), false after any other failure, which is reported.
-    bool Create_Plan_Table();
+    // Creates PLAN_TABLE, on the connection worker inside the log-on job. Returns why it could
+    // not be made; empty when it was made or the database refused the statement (the table
+    // exists already).
+    static QString Create_Plan_Table(bm::db::Connection &connection);
 
     // The query window of the active child, or nullptr.
     frmQuery *activeQuery() const;

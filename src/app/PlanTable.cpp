@@ -1,26 +1,28 @@
 // Making sure the plan table exists after each log-on.
 
 #include "MDIMain.h"
-#include "common/BusyCursor.h"
-#include "common/ErrorReport.h"
 #include "common/frmTrace.h"
-#include "db/modDatabase.h"
+#include "db/Connection.h"
+#include "db/core/Session.h"
 #include "query/PlanAndStats.h"
 #include "sql/AppError.h"
 
-bool MDIMain::Create_Plan_Table() {
-    bm::BusyCursor busy;
+QString MDIMain::Create_Plan_Table(bm::db::Connection &connection) {
+    const QString statement = planTableStatement();
+    Write_Trace(statement);
+    // A database another program holds locked must not hold up the log-on for long: this
+    // step gives up after the short wait of any other caller.
+    const bool withoutLimit = bm::db::waitsForLocksWithoutLimit();
+    bm::db::setWaitForLocksWithoutLimit(false);
+    QString problem;
     try {
-        const QString statement = planTableStatement();
-        Write_Trace(statement);
-        Shared_Connection().execute(statement.toStdString());
-        return true;
+        connection.execute(statement.toStdString());
     } catch (...) {
-        busy.done();
         // The database refusing the statement means the table is there already.
-        if (bm::currentError().number() == bm::kErrStatementRejected)
-            return true;
-        reportCurrentError("..MDIMain.Create_Plan_Table");
-        return false;
+        const bm::AppError error = bm::currentError();
+        if (error.number() != bm::kErrStatementRejected)
+            problem = QString::fromStdString(error.description());
     }
+    bm::db::setWaitForLocksWithoutLimit(withoutLimit);
+    return problem;
 }

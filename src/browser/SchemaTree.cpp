@@ -3,7 +3,7 @@
 #include "common/OpenGestures.h"
 
 #include "common/ErrorReport.h"
-#include "db/modDatabase.h"
+#include "db/BackgroundRead.h"
 
 #include <QTreeWidget>
 
@@ -44,6 +44,7 @@ QString SchemaTree::Set_Node_Key(const QString &text) {
 void SchemaTree::Initialise_Schema_Tree() {
     runReporting("..MDIMain.Initialise_Schema_Tree", [&] {
         nodes_.clear();
+        reads_.clear(); // answers to reads of the old tree are of no use
         const struct {
             const char *key, *text, *dummy, *tag;
         } folders[] = {{"T12345", "Tables", "TABLES_DUMMYNODE", "TABLES"},
@@ -58,6 +59,7 @@ void SchemaTree::Initialise_Schema_Tree() {
 
 void SchemaTree::trvObjects_Expand(QTreeWidgetItem *node) {
     const QString tag = KeyedTree::tag(node);
+    // What the folder showed goes at once; a waiting or loading node stands in for it.
     const auto reload = [&](auto load) {
         nodes_.removeChildren(node);
         load();
@@ -79,47 +81,99 @@ void SchemaTree::trvObjects_Expand(QTreeWidgetItem *node) {
         reload([&] { Load_TableTriggers(node, table); });
 }
 
+void SchemaTree::readFolder(QTreeWidgetItem *folder, const QString &sql, const char *label,
+                            Builder build,
+                            std::function<void(QTreeWidgetItem *, const bm::AppError &)> failed) {
+    const QString key = KeyedTree::key(folder);
+    const quint64 read = ++lastRead_;
+    reads_.insert(key, read);
+    // The folder as it is when the answer comes: gone or read again meanwhile, the answer is
+    // of no use.
+    const auto current = [this, key, read]() -> QTreeWidgetItem * {
+        return reads_.value(key) == read ? nodes_.find(key) : nullptr;
+    };
+    const auto settle = [this, key, read] {
+        if (reads_.value(key) == read)
+            reads_.remove(key);
+    };
+    QTreeWidgetItem *placeholder =
+        nodes_.add(folder, QString(), QString::fromUtf8(kWaitingText), QString(), kLoadingTag);
+    BackgroundRead job;
+    job.sql = sql;
+    job.label = label;
+    job.started = [this, current] {
+        if (QTreeWidgetItem *node = current())
+            if (node->childCount() == 1 && KeyedTree::tag(node->child(0)) == kLoadingTag)
+                node->child(0)->setText(0, QString::fromUtf8(kLoadingText));
+    };
+    job.done = [this, current, settle, build](std::shared_ptr<bm::db::Recordset> rows) {
+        QTreeWidgetItem *node = current();
+        settle();
+        if (!node)
+            return;
+        QTreeWidget *tree = nodes_.widget();
+        // Built out of sight and shown once: a schema of thousands of tables stays quick.
+        tree->setUpdatesEnabled(false);
+        nodes_.removeChildren(node);
+        nodes_.attach(node, build(*rows));
+        tree->setUpdatesEnabled(true);
+    };
+    job.failed = [this, current, settle, failed](const bm::AppError &error) {
+        QTreeWidgetItem *node = current();
+        settle();
+        if (!node)
+            return;
+        nodes_.removeChildren(node);
+        if (failed)
+            failed(node, error);
+        else
+            showFailure(node, node->text(0), error);
+    };
+    if (!readInBackground(this, std::move(job)))
+        placeholder->setText(0, QString::fromUtf8(kLoadingText));
+}
+
+void SchemaTree::showFailure(QTreeWidgetItem *folder, const QString &what,
+                             const bm::AppError &error) {
+    const QString reason = QString::fromStdString(error.description());
+    nodes_.add(folder, QString(), reason, QString(), kFailedTag);
+    emit status(what + " could not be read: " + reason);
+}
+
 template <class Text>
 void SchemaTree::loadRows(QTreeWidgetItem *folder, const QString &sql, const char *label,
-                          const char *image, const char *tag, Text &&text) {
-    QTreeWidget *tree = nodes_.widget();
-    // Built out of sight and shown once: a schema of thousands of tables stays quick.
-    tree->setUpdatesEnabled(false);
-    QList<QTreeWidgetItem *> batch;
-    runReporting(label, [&] {
-        auto rows = Get_Recordset(sql, 0);
-        for (; !rows->eof(); rows->moveNext()) {
-            const QString name = text(*rows);
+                          const char *image, const char *tag, Text text) {
+    readFolder(folder, sql, label, [this, image, tag, text](bm::db::Recordset &rows) {
+        QList<QTreeWidgetItem *> batch;
+        for (; !rows.eof(); rows.moveNext()) {
+            const QString name = text(rows);
             batch.append(nodes_.make(Set_Node_Key(name), name, image, tag));
         }
+        return batch;
     });
-    nodes_.attach(folder, batch); // what was read before a failure stays
-    tree->setUpdatesEnabled(true);
 }
 
 void SchemaTree::Load_Tables(QTreeWidgetItem *folder) {
-    QTreeWidget *tree = nodes_.widget();
-    tree->setUpdatesEnabled(false);
-    QList<QTreeWidgetItem *> batch;
-    runReporting("..MDIMain.Load_Tables", [&] {
-        auto rows = Get_Recordset("SELECT * FROM USER_TABLES WHERE TABLE_NAME <>'PLAN_TABLE'", 0);
-        static const char *const kFolders[][2] = {{"Columns", "TABLE_COLUMNS"},
-                                                  {"Indexes", "TABLE_INDEXES"},
-                                                  {"Constraints", "TABLE_CONSTRAINTS"},
-                                                  {"Triggers", "TABLE_TRIGGERS"}};
-        for (; !rows->eof(); rows->moveNext()) {
-            const QString name = fieldText(*rows, "TABLE_NAME");
-            QTreeWidgetItem *table = nodes_.make(Set_Node_Key(name), name, "table", "TABLE");
-            for (const auto &f : kFolders) {
-                QTreeWidgetItem *sub =
-                    nodes_.add(table, Set_Node_Key(f[0]), f[0], "folderclosed", f[1]);
-                nodes_.add(sub, Set_Node_Key(QString()), QString(), QString(), "DUMMY");
-            }
-            batch.append(table);
-        }
-    });
-    nodes_.attach(folder, batch); // what was read before a failure stays
-    tree->setUpdatesEnabled(true);
+    readFolder(folder, "SELECT * FROM USER_TABLES WHERE TABLE_NAME <>'PLAN_TABLE'",
+               "..MDIMain.Load_Tables", [this](bm::db::Recordset &rows) {
+                   static const char *const kFolders[][2] = {{"Columns", "TABLE_COLUMNS"},
+                                                             {"Indexes", "TABLE_INDEXES"},
+                                                             {"Constraints", "TABLE_CONSTRAINTS"},
+                                                             {"Triggers", "TABLE_TRIGGERS"}};
+                   QList<QTreeWidgetItem *> batch;
+                   for (; !rows.eof(); rows.moveNext()) {
+                       const QString name = fieldText(rows, "TABLE_NAME");
+                       QTreeWidgetItem *table =
+                           nodes_.make(Set_Node_Key(name), name, "table", "TABLE");
+                       for (const auto &f : kFolders) {
+                           QTreeWidgetItem *sub =
+                               nodes_.add(table, Set_Node_Key(f[0]), f[0], "folderclosed", f[1]);
+                           nodes_.add(sub, Set_Node_Key(QString()), QString(), QString(), "DUMMY");
+                       }
+                       batch.append(table);
+                   }
+                   return batch;
+               });
 }
 
 void SchemaTree::Load_Views(QTreeWidgetItem *folder) {
@@ -159,25 +213,32 @@ void SchemaTree::Load_TableTriggers(QTreeWidgetItem *folder, const QString &tabl
 }
 
 void SchemaTree::Load_Sessions(QTreeWidgetItem *folder) {
-    try {
-        auto rows = Get_Recordset(
-            "select a.spid pid, b.sid sid, b.serial# ser#, b.machine box, b.username username,"
-            "b.osuser os_user, b.program program"
-            " from v$session b, v$process a "
-            " Where b.paddr = a.addr"
-            " and    type='USER' and b.username is not null"
-            " order  by spid",
-            0);
-        for (; !rows->eof(); rows->moveNext()) {
-            QString text = fieldText(*rows, "USERNAME") + " (" + fieldText(*rows, "PROGRAM") + ")";
-            text.remove("\r\n");
-            nodes_.add(folder, "ID:" + fieldText(*rows, "PID"), text, "sessions");
-        }
-    } catch (...) {
-        // Reading the sessions needs rights a user may not have: a placeholder says so instead
-        // of an error report (the reason is in the trace log).
-        nodes_.add(folder, QString(), "<Not Available>");
-    }
+    readFolder(
+        folder,
+        "select a.spid pid, b.sid sid, b.serial# ser#, b.machine box, b.username username,"
+        "b.osuser os_user, b.program program"
+        " from v$session b, v$process a "
+        " Where b.paddr = a.addr"
+        " and    type='USER' and b.username is not null"
+        " order  by spid",
+        "..MDIMain.Load_Sessions",
+        [this](bm::db::Recordset &rows) {
+            QList<QTreeWidgetItem *> batch;
+            for (; !rows.eof(); rows.moveNext()) {
+                QString text = fieldText(rows, "USERNAME") + " (" + fieldText(rows, "PROGRAM") + ")";
+                text.remove("\r\n");
+                if (QTreeWidgetItem *node =
+                        nodes_.make("ID:" + fieldText(rows, "PID"), text, "sessions"))
+                    batch.append(node);
+            }
+            return batch;
+        },
+        [this](QTreeWidgetItem *node, const bm::AppError &error) {
+            // Reading the sessions needs rights a user may not have: a placeholder says so, and
+            // the status bar says why.
+            nodes_.add(node, QString(), "<Not Available>");
+            emit status("Sessions could not be read: " + QString::fromStdString(error.description()));
+        });
 }
 
 void SchemaTree::Refresh_Active_Tree() {

@@ -72,7 +72,7 @@ std::unique_lock<std::timed_mutex> Connection::turn() {
     if (waitsForLocksWithoutLimit())
         lock.lock();
     else if (!lock.try_lock_for(std::chrono::milliseconds(500)))
-        throw AppError(kErrGeneral, "Connection", kBusyMessage);
+        throw AppError(kErrGeneral, "Connection", kBusyMessage, ErrorReason::Busy);
     return lock;
 }
 
@@ -113,7 +113,7 @@ private:
 
 Session &Connection::session() {
     if (state() != kStateOpen)
-        throw AppError(kErrGeneral, "Connection", kClosedMessage);
+        throw AppError::closed("Connection");
     return *session_;
 }
 

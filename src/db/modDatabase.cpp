@@ -1,6 +1,6 @@
 #include "modDatabase.h"
 
-#include "DatabaseSession.h"
+#include "ConnectionWorker.h"
 #include "common/Prompt.h"
 #include "common/frmTrace.h"
 #include "db/oracle/OracleSession.h"
@@ -13,7 +13,12 @@
 #include <QGuiApplication>
 #include <QStandardPaths>
 
-std::unique_ptr<bm::db::Connection> cnDatabase;
+const SharedConnection cnDatabase;
+
+bm::db::Connection *SharedConnection::get() const {
+    return ConnectionWorker::instance().connection();
+}
+
 QString strConnect;
 
 namespace {
@@ -64,17 +69,21 @@ void applyOracleSettings() {
 
 // Logs on on the background worker: a database across the network may take its time to
 // answer, and the windows keep painting meanwhile (they take no input until it is done).
-void openOnTheWorker(bm::db::Connection &connection, const bm::db::SampleSource &sample) {
+void openOnTheWorker(bm::db::Connection &connection, const bm::db::SampleSource &sample,
+                     const std::function<void(bm::db::Connection &)> &then) {
     std::exception_ptr failure;
     bool done = false;
     QEventLoop loop;
-    DatabaseSession::instance().submit({&loop,
+    ConnectionWorker::instance().submit({&loop,
                                         [&] {
                                             try {
                                                 connection.open(sample);
+                                                if (then)
+                                                    then(connection);
                                             } catch (...) {
                                                 failure = std::current_exception();
                                             }
+                                            ConnectionWorker::instance().publishState();
                                             QMetaObject::invokeMethod(
                                                 &loop,
                                                 [&] {
@@ -96,16 +105,15 @@ void openOnTheWorker(bm::db::Connection &connection, const bm::db::SampleSource 
 
 } // namespace
 
-bool Open_Connection() {
+bool Open_Connection(const std::function<void(bm::db::Connection &)> &thenOnTheWorker) {
     try {
-        if (!cnDatabase)
-            cnDatabase = std::make_unique<bm::db::Connection>();
-        if (cnDatabase->state() == bm::db::Connection::kStateOpen)
+        bm::db::Connection &connection = ConnectionWorker::instance().ensureConnection();
+        if (connection.state() == bm::db::Connection::kStateOpen)
             return true;
-        cnDatabase->setConnectionString(strConnect.toStdString());
+        connection.setConnectionString(strConnect.toStdString());
         forgetPassword();
         applyOracleSettings();
-        openOnTheWorker(*cnDatabase, sampleSource());
+        openOnTheWorker(connection, sampleSource(), thenOnTheWorker);
         return true;
     } catch (...) {
         forgetPassword();
@@ -124,7 +132,15 @@ std::unique_ptr<bm::db::Recordset> Get_Recordset(const QString &SQL, qint32 MaxR
     Write_Trace(SQL);
     return bm::reraiseLabelled("..modDatabase.Get_Recordset", [&] {
         try {
-            auto recordset = Shared_Connection().query(SQL.toStdString(), MaxRecords);
+            ConnectionWorker &worker = ConnectionWorker::instance();
+            // A caller off the worker waits a moment for its turn, never behind a long query.
+            if (!worker.onWorker() && !worker.waitUntilFree(std::chrono::milliseconds(500)))
+                throw bm::AppError(bm::kErrGeneral, "Connection",
+                                   bm::db::Connection::kBusyMessage, bm::ErrorReason::Busy);
+            auto recordset = worker.call(
+                [&](bm::db::Connection &connection) {
+                    return connection.query(SQL.toStdString(), MaxRecords);
+                });
             Write_Trace("<SUCCESS>");
             return recordset;
         } catch (...) {
@@ -136,15 +152,11 @@ std::unique_ptr<bm::db::Recordset> Get_Recordset(const QString &SQL, qint32 MaxR
 
 bm::db::Connection &Shared_Connection() {
     if (!cnDatabase)
-        throw bm::AppError(bm::kErrGeneral, "Connection", bm::kClosedMessage);
+        throw bm::AppError::closed("Connection");
     return *cnDatabase;
 }
 
 void Close_Connection() {
     // Whatever runs on the connection ends first; nothing is left running.
-    DatabaseSession::instance().stopAll();
-    if (!cnDatabase)
-        return;
-    cnDatabase->close();
-    cnDatabase.reset();
+    ConnectionWorker::instance().close();
 }

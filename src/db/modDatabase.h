@@ -7,10 +7,18 @@
 #include "db/core/ConnectionString.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
-// The shared connection: null until the first open, released by Close_Connection.
-extern std::unique_ptr<bm::db::Connection> cnDatabase;
+// The shared connection, owned by the connection worker: null until the first open, released by
+// Close_Connection. Reads as a pointer. Only the worker's jobs use the connection.
+struct SharedConnection {
+    explicit operator bool() const { return get() != nullptr; }
+    bm::db::Connection *operator->() const { return get(); }
+    bm::db::Connection &operator*() const { return *get(); }
+    bm::db::Connection *get() const;
+};
+extern const SharedConnection cnDatabase;
 // The connection string of the last log-on. It holds the password only from
 // Build_Connection_String until Open_Connection has handed it to the engine; then it is wiped.
 extern QString strConnect;
@@ -18,12 +26,15 @@ extern QString strConnect;
 void Build_Connection_String(const QString &ServiceName, const QString &UserID,
                              const QString &Password);
 // True when the connection is open on return; a failure is shown to the user and gives false.
-bool Open_Connection();
-// Runs SQL into a recordset positioned on its first row; MaxRecords <= 0 means no limit.
+// The log-on runs on the connection worker; thenOnTheWorker, when given, runs there next, in
+// the same job, on the opened connection.
+bool Open_Connection(const std::function<void(bm::db::Connection &)> &thenOnTheWorker = {});
+// Runs SQL into a recordset positioned on its first row; MaxRecords <= 0 means no limit. Runs on
+// the connection worker (at once when called there; otherwise it waits its turn there).
 // Failures go to the caller labelled "..modDatabase.Get_Recordset".
 std::unique_ptr<bm::db::Recordset> Get_Recordset(const QString &SQL, qint32 MaxRecords);
-// The shared connection for running a statement on it directly; raises the "closed" error
-// (kErrGeneral) when there is none.
+// For the worker's jobs: the shared connection for running a statement on it directly; raises
+// the "closed" error when there is none.
 bm::db::Connection &Shared_Connection();
 // Closes and releases the connection; never fails.
 void Close_Connection();

@@ -5,7 +5,7 @@
 #include "DelimitedText.h"
 #include "PlanAndStats.h"
 #include "common/cString.h"
-#include "db/DatabaseSession.h"
+#include "db/ConnectionWorker.h"
 #include "db/modDatabase.h"
 #include "sql/AppError.h"
 
@@ -65,7 +65,7 @@ BatchExecutor::~BatchExecutor() {
 }
 
 bool BatchExecutor::waiting() const {
-    return active_ && DatabaseSession::instance().queued(this);
+    return active_ && ConnectionWorker::instance().queued(this);
 }
 
 bool BatchExecutor::start(BatchRequest request) {
@@ -74,7 +74,7 @@ bool BatchExecutor::start(BatchRequest request) {
     active_ = true;
     cancelled_ = false;
     cancelReported_ = false;
-    DatabaseSession::Job job;
+    ConnectionWorker::Job job;
     job.owner = this;
     job.work = [this, request = std::move(request)] { run(request); };
     job.stop = [this] { cancelled_ = true; };
@@ -87,7 +87,7 @@ bool BatchExecutor::start(BatchRequest request) {
         emit message("Query cancelled.");
         emit batchFinished(true);
     };
-    DatabaseSession::instance().submit(std::move(job));
+    ConnectionWorker::instance().submit(std::move(job));
     return true;
 }
 
@@ -95,7 +95,7 @@ void BatchExecutor::cancel() {
     if (!active_)
         return;
     cancelled_ = true;
-    DatabaseSession &session = DatabaseSession::instance();
+    ConnectionWorker &session = ConnectionWorker::instance();
     if (session.queued(this)) {
         session.stop(this); // dropped: its end is reported at once
         return;
@@ -109,7 +109,7 @@ void BatchExecutor::stopAndWait() {
         return;
     cancelled_ = true;
     quiet_ = true;
-    DatabaseSession::instance().stop(this);
+    ConnectionWorker::instance().stop(this);
     quiet_ = false;
 }
 
@@ -159,7 +159,7 @@ void BatchExecutor::failed(const QString &statement) {
 
 void BatchExecutor::throwIfCancelled() const {
     if (cancelled_)
-        throw bm::AppError(bm::kErrGeneral, "BatchExecutor", bm::db::kCancelledMessage);
+        throw bm::db::cancelledError("BatchExecutor");
 }
 
 std::size_t BatchExecutor::nextBatch(const BatchRequest &request, std::size_t fetched,

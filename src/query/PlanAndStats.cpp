@@ -74,14 +74,14 @@ PlanResult PlanAndStats::fetchPlan(bm::db::Connection &connection, const QString
     PlanResult result;
     try {
         if (connection.state() != bm::db::Connection::kStateOpen)
-            throw bm::AppError(bm::kErrGeneral, {}, bm::kClosedMessage);
+            throw bm::AppError::closed({});
         connection.execute(text("DELETE FROM PLAN_TABLE WHERE Statement_Id = " + id + " "));
         connection.execute(text("Explain Plan set Statement_Id = " + id + " FOR  " + statement));
         result.rows = connection.query(text(planQuery()), 0);
         result.available = true;
     } catch (...) {
         bm::AppError error = bm::currentError();
-        if (error.number() != bm::kErrGeneral || error.description() == bm::db::kCancelledMessage) {
+        if (error.number() != bm::kErrGeneral || error.reason() == bm::ErrorReason::Cancelled) {
             error.appendLabel("..GetPlan");
             throw error;
         }
@@ -112,21 +112,13 @@ void PlanAndStats::showPlan(const PlanResult &plan) {
         window_.grdEP->setColWidth(0, bm::twipsToPixels(2000));
         return;
     }
-    window_.Load_Recordset_Into_Grid(plan.rows, window_.grdEP, false);
+    window_.Load_Recordset_Into_Grid(plan.rows, window_.grdEP);
     if (!plan.sumsError.isNull()) {
         window_.Add_Message("The plan's cost and cardinality could not be read: " + plan.sumsError);
         return;
     }
     figures_.PlanCost = plan.cost;
     figures_.PlanCardinality = plan.cardinality;
-}
-
-void PlanAndStats::GetPlan(const QString &statement) {
-    if (!cnDatabase) {
-        showPlan(PlanResult{});
-        return;
-    }
-    showPlan(fetchPlan(*cnDatabase, statement));
 }
 
 void PlanAndStats::Show_Stats() {

@@ -21,11 +21,8 @@ class PlanAndStats {
 public:
     PlanAndStats(frmQuery &window, RunFigures &figures) : window_(window), figures_(figures) {}
 
-    // Explains the statement, shows the plan in grdEP and sums its cost and cardinality. Where
-    // the plan cannot be had (no connection), the grid says "Not available."; other failures go
-    // to the caller labelled "..GetPlan".
-    void GetPlan(const QString &text);
-    // Shows a plan read by fetchPlan.
+    // Shows a plan read by fetchPlan: in grdEP, with its cost and cardinality in the figures;
+    // "Not available." where the plan could not be had.
     void showPlan(const PlanResult &plan);
     void Show_Stats();
 

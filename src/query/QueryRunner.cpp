@@ -5,7 +5,7 @@
 #include "QueryHistory.h"
 #include "ResultGrid.h"
 #include "common/Prompt.h"
-#include "db/DatabaseSession.h"
+#include "db/ConnectionWorker.h"
 #include "db/modDatabase.h"
 #include "editor/SqlEditor.h"
 #include "frmQuery.h"
@@ -105,7 +105,7 @@ void QueryRunner::Run_Queries() {
         request.user = QString::fromStdString(settings.userId);
     }
 
-    const bool waiting = DatabaseSession::instance().busy();
+    const bool waiting = ConnectionWorker::instance().busy();
     executor_.start(std::move(request));
     window_.setCursor(Qt::BusyCursor);
     showingLockWait_ = false;
@@ -152,7 +152,7 @@ void QueryRunner::connectExecutor() {
     connect(e, &BatchExecutor::gridStarted, this,
             [this](std::shared_ptr<const bm::db::Recordset> rows) {
                 gridRows_ = rows;
-                window_.Load_Recordset_Into_Grid(rows, window_.grdResults, false);
+                window_.Load_Recordset_Into_Grid(rows, window_.grdResults);
             });
     connect(e, &BatchExecutor::retrieved, this, [this](qint64 nanoseconds, qint64) {
         figures.RetrievalTime = formatSeconds(nanoseconds);

@@ -477,7 +477,7 @@ QLabel *frmQuery::statusPanel(const QString &key) const {
 }
 
 void frmQuery::Load_Recordset_Into_Grid(std::shared_ptr<const bm::db::Recordset> recordset,
-                                        ResultGrid *grid, bool keepCount) {
+                                        ResultGrid *grid) {
     if (!recordset || !grid)
         return;
     grid->setUpdatesEnabled(false);
@@ -485,8 +485,6 @@ void frmQuery::Load_Recordset_Into_Grid(std::shared_ptr<const bm::db::Recordset>
     Size_Grid_Columns(grid);
     grid->setUpdatesEnabled(true);
     grid->viewport()->update();
-    if (keepCount)
-        runner_->figures.RecordCount = QString::number(grid->Rows() - 1);
 }
 
 void frmQuery::Size_Grid_Columns(ResultGrid *grid) {

@@ -62,10 +62,9 @@ public:
     void Clear_Window();
     // Colours keywords in the editor when the option asks for it (ColourCodeScript = 1).
     void applyColourOption();
-    // Shows a recordset in a grid (it may still be growing); keepCount makes its rows the
-    // statistics' record count.
+    // Shows a recordset in a grid (it may still be growing); a null recordset leaves the grid.
     void Load_Recordset_Into_Grid(std::shared_ptr<const bm::db::Recordset> recordset,
-                                  ResultGrid *grid, bool keepCount);
+                                  ResultGrid *grid);
     void Size_Grid_Columns(ResultGrid *grid);
 
     // The tab strip by key: the key of the selected tab, selecting by key.

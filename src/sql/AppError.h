@@ -23,12 +23,31 @@ inline constexpr std::int32_t kErrOutOfMemory = 7;
 
 inline constexpr const char *kClosedMessage = "Operation is not allowed when the object is closed.";
 
+// Ordinary states of the program that end a database call, as opposed to faults: code tests
+// these, never the description's text.
+enum class ErrorReason {
+    Fault,     // anything else: the database's refusal or a fault of the program
+    Busy,      // the connection is taken by another caller
+    Cancelled, // the user cancelled, or the work was stopped
+    Closed,    // there is no open connection
+};
+
 class AppError : public std::exception {
 public:
-    AppError(std::int32_t number, std::string source, std::string description)
-        : number_(number), source_(std::move(source)), description_(std::move(description)) {}
+    AppError(std::int32_t number, std::string source, std::string description,
+             ErrorReason reason = ErrorReason::Fault)
+        : number_(number), source_(std::move(source)), description_(std::move(description)),
+          reason_(reason) {}
+
+    // The closed-connection error with its fixed text.
+    static AppError closed(std::string source) {
+        return AppError(kErrGeneral, std::move(source), kClosedMessage, ErrorReason::Closed);
+    }
 
     std::int32_t number() const noexcept { return number_; }
+    ErrorReason reason() const noexcept { return reason_; }
+    // The error is an ordinary state (busy, cancelled, closed), not a fault.
+    bool ordinary() const noexcept { return reason_ != ErrorReason::Fault; }
     const std::string &source() const noexcept { return source_; }
     const std::string &description() const noexcept { return description_; }
     const char *what() const noexcept override { return description_.c_str(); }
@@ -43,6 +62,7 @@ private:
     std::int32_t number_;
     std::string source_;
     std::string description_;
+    ErrorReason reason_;
 };
 
 // The exception being handled, as an AppError. Call only inside a catch block.

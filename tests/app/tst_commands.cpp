@@ -9,7 +9,7 @@
 #include "app/MDIMain.h"
 #include "app/SplitterBar.h"
 #include "common/SelectTextOnFocus.h"
-#include "db/DatabaseSession.h"
+#include "db/ConnectionWorker.h"
 #include "db/frmLogin.h"
 #include "db/modDatabase.h"
 #include "editor/SqlEditor.h"
@@ -507,7 +507,7 @@ private slots:
         QVERIFY(main->toolButton("cancel")->isEnabled());
         QVERIFY(!main->action("mnuQueryExecute")->isEnabled());
         main->action("mnuFileDisconnect")->trigger();
-        QVERIFY(!DatabaseSession::instance().hasWorker());
+        QVERIFY(!ConnectionWorker::instance().hasWorker());
         QVERIFY(waitForRun(*query, 2000));
         QVERIFY(query->txtMessage->toPlainText().contains("Query cancelled."));
         QVERIFY(!main->action("mnuQueryCancel")->isEnabled());
@@ -523,8 +523,8 @@ private slots:
             window->setUnSavedChanges(false);
         main->action("mnuFileExit")->trigger();
         QVERIFY(!main->isVisible());
-        QVERIFY(!DatabaseSession::instance().busy());
-        QVERIFY(!DatabaseSession::instance().hasWorker());
+        QVERIFY(!ConnectionWorker::instance().busy());
+        QVERIFY(!ConnectionWorker::instance().hasWorker());
     }
 
     // The browser button and the left panel stay in step, whichever moved first.

@@ -172,7 +172,7 @@ private slots:
         QVERIFY(Open_Connection());
         query->Load_Recordset_Into_Grid(
             Get_Recordset("SELECT deptno, dname, 'a\tb' x FROM dept ORDER BY 1", 0),
-            query->grdResults, true);
+            query->grdResults);
         ResultGrid *grid = query->grdResults;
         grid->show();
         QVERIFY(focus(grid));

@@ -316,8 +316,7 @@ private slots:
         frmQuery *query = main->New_Query();
         Build_Connection_String("demo", "scott", "tiger");
         QVERIFY(Open_Connection());
-        query->Load_Recordset_Into_Grid(Get_Recordset("SELECT * FROM EMP", 0), query->grdResults,
-                                        true);
+        query->Load_Recordset_Into_Grid(Get_Recordset("SELECT * FROM EMP", 0), query->grdResults);
         Close_Connection();
         main->activateWindow();
         query->grdResults->show();

@@ -11,6 +11,7 @@
 #include "common/OpenGestures.h"
 #include "common/SelectTextOnFocus.h"
 #include "common/frmError.h"
+#include "db/ConnectionWorker.h"
 #include "db/frmLogin.h"
 #include "db/modDatabase.h"
 #include "editor/SqlEditor.h"
@@ -19,7 +20,9 @@
 #include "settings/AppOptions.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -54,9 +57,13 @@ class tst_browser_trees : public QObject {
 
     QTreeWidget *objects() const { return main->trvObjects; }
     QTreeWidgetItem *folder(int index) const { return objects()->topLevelItem(index); }
-    static void expand(QTreeWidgetItem *node) {
+    SchemaTree *schema() const { return main->findChild<SchemaTree *>(); }
+    DictionaryTree *dictionaryTree() const { return main->findChild<DictionaryTree *>(); }
+    // Expands the node and waits for what it reads.
+    void expand(QTreeWidgetItem *node) {
         node->setExpanded(false);
         node->setExpanded(true);
+        QTRY_VERIFY(schema()->idle());
     }
 
 private slots:
@@ -137,6 +144,7 @@ private slots:
         objects()->setFocus();
         QVERIFY(objects()->hasFocus());
         main->action("mnuViewRefresh")->trigger();
+        QTRY_VERIFY(schema()->idle());
         QVERIFY(folder(0)->isExpanded());
         QVERIFY(texts(folder(0)).contains("LATEST"));
         // The key counter takes the next value while a key is in use, and wraps at 1000000.
@@ -204,23 +212,63 @@ private slots:
         expand(folder(2));
         QCOMPARE(texts(folder(2)), QStringList{"<Not Available>"});
         QVERIFY(prompt.messages.isEmpty() && prompt.dialogs == QStringList{"frmLogin"});
-        // Any other folder reports, labelled with its loader.
-        QString source;
-        prompt.dialogHandlers.enqueue([&source](QDialog &dialog) {
-            source = static_cast<frmError &>(dialog).txtSource->toPlainText();
-            return int(QDialog::Accepted);
-        });
+        QVERIFY(main->statusPanel(1)->text().startsWith("Sessions could not be read: "));
+        // Any other folder shows the reason in itself and in the status bar: an ordinary state,
+        // not an error report.
         expand(folder(0));
-        QCOMPARE(folder(0)->childCount(), 0);
-        QCOMPARE(prompt.dialogs.last(), QString("frmError"));
-        QVERIFY2(source.endsWith("..modDatabase.Get_Recordset..MDIMain.Load_Tables"),
-                 qPrintable(source));
+        QCOMPARE(texts(folder(0)), QStringList{QString(bm::kClosedMessage)});
+        QCOMPARE(KeyedTree::tag(folder(0)->child(0)), QString(SchemaTree::kFailedTag));
+        QCOMPARE(main->statusPanel(1)->text(),
+                 "Tables could not be read: " + QString(bm::kClosedMessage));
+        QVERIFY(prompt.messages.isEmpty() && prompt.dialogs == QStringList{"frmLogin"});
+    }
+
+    // Expanding a folder while a query runs: the window stays responsive, the folder says it
+    // waits, and it fills when the batch ends; a cancelled batch lets it fill at once.
+    void expandWhileAQueryRuns() {
+        frmQuery *query = main->activeQuery();
+        QVERIFY(query);
+        for (const bool cancel : {false, true}) {
+            query->txtSQL->setPlainText(
+                cancel ? "SELECT COUNT(*) FROM emp a, emp b, emp c, emp d, emp e, emp f, emp g"
+                       : "SELECT COUNT(*) FROM emp a, emp b, emp c, emp d, emp e");
+            query->Run_Queries();
+            QTRY_VERIFY(ConnectionWorker::instance().busy());
+            QElapsedTimer clock;
+            clock.start();
+            folder(0)->setExpanded(false);
+            folder(0)->setExpanded(true);
+            QVERIFY(clock.elapsed() < 400); // it did not wait for the query
+            QCOMPARE(texts(folder(0)),
+                     QStringList{QString::fromUtf8(SchemaTree::kWaitingText)});
+            QVERIFY(query->running());
+            if (cancel)
+                query->Cancel_Query();
+            QVERIFY(waitForRun(*query));
+            QTRY_VERIFY(schema()->idle());
+            QCOMPARE(texts(folder(0)), QStringList({"DEPT", "EMP", "BONUS", "SALGRADE"}));
+        }
+        QVERIFY(prompt.messages.isEmpty() && prompt.dialogs == QStringList{"frmLogin"});
+    }
+
+    // The tree goes while its read waits: the answer reaches nothing.
+    void treeGoneBeforeTheAnswer() {
+        frmQuery *query = main->activeQuery();
+        query->txtSQL->setPlainText("SELECT COUNT(*) FROM emp a, emp b, emp c, emp d, emp e");
+        query->Run_Queries();
+        QTRY_VERIFY(ConnectionWorker::instance().busy());
+        folder(1)->setExpanded(true);
+        QCOMPARE(texts(folder(1)), QStringList{QString::fromUtf8(SchemaTree::kWaitingText)});
+        main.reset(); // the window and its trees go; the batch is stopped with its window
+        QTest::qWait(50);
+        QCoreApplication::processEvents();
     }
 
     void dictionaryTabLoadsOnceWhileConnected() {
         QTreeWidget *dictionary = main->trvDictionary;
         QCOMPARE(dictionary->topLevelItemCount(), 0); // log-on alone does not fill it
         main->tabLeft->setCurrentIndex(1);
+        QTRY_VERIFY(dictionaryTree()->idle());
         const int views = dictionary->topLevelItemCount();
         QVERIFY(views > 5);
         QVERIFY(dictionary->findItems("USER_TABLES", Qt::MatchExactly).size() == 1);

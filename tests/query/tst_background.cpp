@@ -5,7 +5,7 @@
 #include "RunAndWait.h"
 #include "ScriptedPrompt.h"
 #include "TestEnvironment.h"
-#include "db/DatabaseSession.h"
+#include "db/ConnectionWorker.h"
 #include "db/modDatabase.h"
 #include "editor/SqlEditor.h"
 #include "query/PlanAndStats.h"
@@ -86,14 +86,15 @@ private slots:
         QVERIFY(window.running());
         QCOMPARE(window.statusPanel(1)->text(), QString("Running query..."));
         QCOMPARE(window.cursor().shape(), Qt::BusyCursor);
-        // The trees read on this thread while the batch holds the connection: they are told
-        // it is busy, after a moment, rather than waiting for the batch.
+        // A read that waits for its answer, asked on this thread while the batch holds the
+        // connection, is told it is busy, after a moment, rather than waiting for the batch.
         try {
             Get_Recordset("SELECT 1 FROM dual", 0);
             QFAIL("the connection was not busy");
         } catch (const bm::AppError &error) {
             QCOMPARE(QString::fromStdString(error.description()),
                      QString(bm::db::Connection::kBusyMessage));
+            QVERIFY(error.reason() == bm::ErrorReason::Busy);
             QVERIFY(QString::fromStdString(error.source()).endsWith("..modDatabase.Get_Recordset"));
         }
         QVERIFY(window.running()); // told while the batch ran, not after it
@@ -108,7 +109,7 @@ private slots:
         QCOMPARE(window.cursor().shape(), Qt::ArrowCursor);
         QVERIFY(window.runner().BatchHasErrors);
 
-        // The trees, on this thread, are not refused by the cancel that has passed.
+        // Reads are not refused by the cancel that has passed.
         QCOMPARE(Get_Recordset("SELECT COUNT(*) FROM dept", 0)->value(0).value(),
                  std::string_view("4"));
         window.txtSQL->setPlainText("SELECT dname FROM dept");
@@ -167,7 +168,7 @@ private slots:
         frmQuery first, second;
         first.txtSQL->setPlainText(kLongCount);
         first.Run_Queries();
-        QVERIFY(eventually([] { return DatabaseSession::instance().busy(); }));
+        QVERIFY(eventually([] { return ConnectionWorker::instance().busy(); }));
         first.Run_Queries(); // already running: nothing
         second.txtSQL->setPlainText("SELECT dname FROM dept");
         second.Run_Queries();
@@ -189,9 +190,9 @@ private slots:
         auto window = std::make_unique<frmQuery>();
         window->txtSQL->setPlainText(kLongCount);
         window->Run_Queries();
-        QVERIFY(eventually([] { return DatabaseSession::instance().busy(); }));
+        QVERIFY(eventually([] { return ConnectionWorker::instance().busy(); }));
         window.reset();
-        QVERIFY(!DatabaseSession::instance().busy());
+        QVERIFY(!ConnectionWorker::instance().busy());
         // The count was stopped, not waited for: the history has it cancelled.
         const QList<HistoryEntry> last = QueryHistory::instance().recent(kLongCount, 1);
         QVERIFY(!last.isEmpty());
@@ -201,9 +202,9 @@ private slots:
         frmQuery other;
         other.txtSQL->setPlainText(kLongCount);
         other.Run_Queries();
-        QVERIFY(eventually([] { return DatabaseSession::instance().busy(); }));
+        QVERIFY(eventually([] { return ConnectionWorker::instance().busy(); }));
         Close_Connection();
-        QVERIFY(!DatabaseSession::instance().hasWorker());
+        QVERIFY(!ConnectionWorker::instance().hasWorker());
         QVERIFY(waitForRun(other, 2000));
         QVERIFY(messageLines(other).contains("Query cancelled."));
     }

@@ -243,7 +243,7 @@ private slots:
         frmQuery window;
         window.runner().figures.PlanCost = "7";
         Close_Connection();
-        PlanAndStats(window, window.runner().figures).GetPlan("SELECT * FROM emp");
+        PlanAndStats(window, window.runner().figures).showPlan(PlanResult{});
         QCOMPARE(window.grdEP->TextMatrix(0, 0), QString("Not available."));
         QVERIFY(window.grdEP->ColWidth(0) > 0);
         QCOMPARE(window.runner().figures.PlanCost, QString("7"));

@@ -32,12 +32,10 @@ private slots:
 
     void twoHundredFiftyRows() {
         frmQuery window;
-        window.Load_Recordset_Into_Grid(query("SELECT * FROM T ORDER BY N"), window.grdResults,
-                                        true);
+        window.Load_Recordset_Into_Grid(query("SELECT * FROM T ORDER BY N"), window.grdResults);
         ResultGrid *grid = window.grdResults;
         QCOMPARE(grid->Rows(), 251);
         QCOMPARE(grid->Cols(), 4);
-        QCOMPARE(window.runner().figures.RecordCount, QString("250"));
         QCOMPARE(grid->model()->rowCount(), 250);
         QCOMPARE(grid->TextMatrix(0, 0), QString());
         QCOMPARE(grid->TextMatrix(0, 1), QString("N"));
@@ -53,8 +51,7 @@ private slots:
 
     void columnWidths() {
         frmQuery window;
-        window.Load_Recordset_Into_Grid(query("SELECT * FROM T ORDER BY N"), window.grdResults,
-                                        true);
+        window.Load_Recordset_Into_Grid(query("SELECT * FROM T ORDER BY N"), window.grdResults);
         const QFontMetrics metrics(window.font());
         const int extra = bm::twipsToPixels(400);
         ResultGrid *grid = window.grdResults;
@@ -65,34 +62,29 @@ private slots:
         QCOMPARE(grid->ColWidth(3), metrics.horizontalAdvance("the longest note of all") + extra);
         // A header longer than every value sizes its column.
         window.Load_Recordset_Into_Grid(query("SELECT 1 AS A_VERY_LONG_HEADING FROM T"),
-                                        window.grdResults, true);
+                                        window.grdResults);
         QCOMPARE(grid->ColWidth(1), metrics.horizontalAdvance("A_VERY_LONG_HEADING") + extra);
     }
 
     void noRowsLeavesTheHeader() {
         frmQuery window;
-        window.runner().figures.RecordCount = "earlier";
-        window.Load_Recordset_Into_Grid(query("SELECT * FROM T WHERE N > 1000"), window.grdResults,
-                                        true);
+        window.Load_Recordset_Into_Grid(query("SELECT * FROM T WHERE N > 1000"), window.grdResults);
         QCOMPARE(window.grdResults->Rows(), 1);
         QCOMPARE(window.grdResults->Cols(), 4);
-        QCOMPARE(window.runner().figures.RecordCount, QString("0"));
         QCOMPARE(window.grdResults->TextMatrix(0, 3), QString("NOTE"));
     }
 
-    void keepCountFalseLeavesTheCount() {
+    void noRecordsetLeavesTheGrid() {
         frmQuery window;
-        window.runner().figures.RecordCount = "12";
-        window.Load_Recordset_Into_Grid(query("SELECT * FROM T"), window.grdEP, false);
-        QCOMPARE(window.runner().figures.RecordCount, QString("12"));
+        window.Load_Recordset_Into_Grid(query("SELECT * FROM T"), window.grdEP);
         QCOMPARE(window.grdEP->Rows(), 251);
-        window.Load_Recordset_Into_Grid(nullptr, window.grdEP, true);
+        window.Load_Recordset_Into_Grid(nullptr, window.grdEP);
         QCOMPARE(window.grdEP->Rows(), 251);
     }
 
     void resetEmptiesToOneCell() {
         frmQuery window;
-        window.Load_Recordset_Into_Grid(query("SELECT * FROM T"), window.grdResults, true);
+        window.Load_Recordset_Into_Grid(query("SELECT * FROM T"), window.grdResults);
         window.Reset();
         QCOMPARE(window.grdResults->Rows(), 1);
         QCOMPARE(window.grdResults->Cols(), 1);
@@ -105,7 +97,7 @@ private slots:
     void nonAsciiLongestByCharacters() {
         frmQuery window;
         window.Load_Recordset_Into_Grid(query("SELECT 'ééééé' AS V UNION ALL SELECT 'abcdefg'"),
-                                        window.grdResults, true);
+                                        window.grdResults);
         const QFontMetrics metrics(window.font());
         // Ten bytes but five characters: the seven-character text is the longest.
         QCOMPARE(window.grdResults->ColWidth(1),

@@ -4,6 +4,7 @@
 // kErrStatementRejected when the database refuses the statement, kErrGeneral otherwise.
 
 #include "db/core/Recordset.h"
+#include "sql/AppError.h"
 
 #include <cstdint>
 #include <memory>
@@ -54,6 +55,11 @@ std::unique_ptr<Recordset> fetchAll(Cursor &cursor, std::int32_t maxRecords);
 // The text of the error a cancelled statement raises.
 inline constexpr const char *kCancelledMessage =
     "ORA-01013: user requested cancel of current operation";
+
+// The error a cancelled statement raises.
+inline AppError cancelledError(std::string source) {
+    return AppError(kErrGeneral, std::move(source), kCancelledMessage, ErrorReason::Cancelled);
+}
 
 // How long a statement waits for a lock another program holds. The background worker waits
 // until it gets the lock or is cancelled; any other thread gives up after a few seconds, so that

@@ -384,7 +384,7 @@ std::string EmbeddedSession::oracleMessage(const std::string &message) const {
 
 void EmbeddedSession::raise(int code) const {
     if ((code & 0xff) == SQLITE_INTERRUPT || interrupted_)
-        throw AppError(kErrGeneral, kSource, kCancelledMessage);
+        throw cancelledError(kSource);
     const std::string message = !refusal_.empty() ? refusal_
                                 : db_             ? oracleMessage(sqlite3_errmsg(db_))
                                                   : sqlite3_errstr(code);
@@ -418,7 +418,7 @@ const std::string &EmbeddedSession::translated(std::string_view sql,
 
 sqlite3_stmt *EmbeddedSession::prepare(std::string_view sql, const std::vector<Token> &tokens) {
     if (!db_)
-        throw AppError(kErrGeneral, kSource, kClosedMessage);
+        throw AppError::closed(kSource);
     // VACUUM writes a copy of the database anywhere (VACUUM INTO) and passes no authorizer.
     if (isStatementVerb(tokens, "VACUUM"))
         throw AppError(kErrStatementRejected, kSource, kInvalidStatement);
@@ -459,9 +459,9 @@ sqlite3_stmt *EmbeddedSession::prepare(std::string_view sql, const std::vector<T
 bool EmbeddedSession::begin(std::string_view sql, std::vector<Token> &tokens,
                             std::int64_t &ownRows) {
     if (!db_)
-        throw AppError(kErrGeneral, kSource, kClosedMessage);
+        throw AppError::closed(kSource);
     if (interrupted_)
-        throw AppError(kErrGeneral, kSource, kCancelledMessage);
+        throw cancelledError(kSource);
     tokens = tokenize(sql);
     dictionary_->refreshFor(tokens);
     // Writes meet the column types of the tables as they are now.

@@ -59,7 +59,7 @@ std::pair<int, std::string> OracleConnection::errorText(void *handle, ub4 type) 
 
 void OracleConnection::checkInterrupted() const {
     if (interrupted)
-        throw AppError(kErrGeneral, kOracleSource, kCancelledMessage);
+        throw cancelledError(kOracleSource);
     if (lost || !svc)
         throw AppError(kErrGeneral, kOracleSource,
                        "The connection to the database was lost. Log on again.");
@@ -73,7 +73,7 @@ void OracleConnection::check(sword rc) {
                        "The Oracle client was given an invalid handle.");
     const auto [code, text] = errorText(err, kHtypeError);
     if (code == 1013)
-        throw AppError(kErrGeneral, kOracleSource, kCancelledMessage);
+        throw cancelledError(kOracleSource);
     if (isConnectionLost(code)) {
         lost = true;
         throw AppError(kErrGeneral, kOracleSource,

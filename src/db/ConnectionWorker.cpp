@@ -1,28 +1,40 @@
-#include "DatabaseSession.h"
+#include "ConnectionWorker.h"
 
 #include "db/core/Session.h"
-#include "modDatabase.h"
 
-DatabaseSession &DatabaseSession::instance() {
-    static DatabaseSession session;
-    return session;
+ConnectionWorker &ConnectionWorker::instance() {
+    static ConnectionWorker worker;
+    return worker;
 }
 
-DatabaseSession::~DatabaseSession() {
-    stopAll();
+ConnectionWorker::~ConnectionWorker() {
+    close();
 }
 
-void DatabaseSession::submit(Job job) {
+bm::db::Connection &ConnectionWorker::ensureConnection() {
+    if (!connection_)
+        connection_ = std::make_unique<bm::db::Connection>();
+    return *connection_;
+}
+
+bm::db::Connection &ConnectionWorker::connected() {
+    if (!connection_)
+        throw bm::AppError::closed("Connection");
+    return *connection_;
+}
+
+void ConnectionWorker::submit(Job job) {
     std::unique_lock lock(mutex_);
     if (!worker_.joinable()) {
         quit_ = false;
         worker_ = std::thread([this] { workerLoop(); });
+        workerId_ = worker_.get_id();
     }
     queue_.push_back(std::move(job));
     changed_.notify_all();
 }
 
-bool DatabaseSession::queued(const void *owner) const {
+bool ConnectionWorker::queued(const void *owner) const {
     const std::lock_guard lock(mutex_);
     for (const Job &job : queue_)
         if (job.owner == owner)
@@ -30,17 +42,22 @@ bool DatabaseSession::queued(const void *owner) const {
     return false;
 }
 
-bool DatabaseSession::busy() const {
+bool ConnectionWorker::busy() const {
     const std::lock_guard lock(mutex_);
     return running_ != nullptr;
 }
 
-bool DatabaseSession::hasWorker() const {
+bool ConnectionWorker::occupied() const {
+    const std::lock_guard lock(mutex_);
+    return running_ != nullptr || !queue_.empty();
+}
+
+bool ConnectionWorker::hasWorker() const {
     const std::lock_guard lock(mutex_);
     return worker_.joinable();
 }
 
-void DatabaseSession::workerLoop() {
+void ConnectionWorker::workerLoop() {
     // Here a statement waits for another program's lock until it gets it or is cancelled.
     bm::db::setWaitForLocksWithoutLimit(true);
     std::unique_lock lock(mutex_);
@@ -53,20 +70,30 @@ void DatabaseSession::workerLoop() {
         running_ = job.owner;
         runningStop_ = job.stop;
         lock.unlock();
-        if (cnDatabase)
-            cnDatabase->clearInterrupt();
+        if (connection_)
+            connection_->clearInterrupt();
         job.work();
         lock.lock();
         running_ = nullptr;
         runningStop_ = nullptr;
         // A cancel that came as the job ended must not refuse what the windows run next.
-        if (cnDatabase)
-            cnDatabase->clearInterrupt();
+        if (connection_)
+            connection_->clearInterrupt();
+        publishState();
         changed_.notify_all();
     }
 }
 
-void DatabaseSession::stop(const void *owner) {
+void ConnectionWorker::publishState() {
+    open_ = connection_ && connection_->state() == bm::db::Connection::kStateOpen;
+}
+
+bool ConnectionWorker::waitUntilFree(std::chrono::milliseconds limit) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, limit, [this] { return !running_ && queue_.empty(); });
+}
+
+void ConnectionWorker::stop(const void *owner) {
     std::unique_lock lock(mutex_);
     for (auto it = queue_.begin(); it != queue_.end(); ++it) {
         if (it->owner == owner) {
@@ -82,26 +109,26 @@ void DatabaseSession::stop(const void *owner) {
         return;
     if (runningStop_)
         runningStop_();
-    if (cnDatabase)
-        cnDatabase->interrupt();
+    if (connection_)
+        connection_->interrupt();
     changed_.wait(lock, [&] { return running_ != owner; });
 }
 
-void DatabaseSession::interrupt(const void *owner) {
+void ConnectionWorker::interrupt(const void *owner) {
     const std::lock_guard lock(mutex_);
-    if (running_ == owner && cnDatabase)
-        cnDatabase->interrupt();
+    if (running_ == owner && connection_)
+        connection_->interrupt();
 }
 
-void DatabaseSession::stopAll() {
+void ConnectionWorker::stopAll() {
     std::unique_lock lock(mutex_);
     std::deque<Job> dropped;
     dropped.swap(queue_);
     if (running_) {
         if (runningStop_)
             runningStop_();
-        if (cnDatabase)
-            cnDatabase->interrupt();
+        if (connection_)
+            connection_->interrupt();
     }
     endWorker(lock);
     lock.unlock();
@@ -110,7 +137,17 @@ void DatabaseSession::stopAll() {
             job.dropped();
 }
 
-void DatabaseSession::endWorker(std::unique_lock<std::mutex> &lock) {
+void ConnectionWorker::close() {
+    stopAll();
+    // The thread has ended: nothing else uses the connection now.
+    open_ = false;
+    if (!connection_)
+        return;
+    connection_->close();
+    connection_.reset();
+}
+
+void ConnectionWorker::endWorker(std::unique_lock<std::mutex> &lock) {
     if (!worker_.joinable())
         return;
     quit_ = true;
@@ -119,4 +156,5 @@ void DatabaseSession::endWorker(std::unique_lock<std::mutex> &lock) {
     lock.unlock();
     worker.join();
     lock.lock();
+    workerId_ = {};
 }
