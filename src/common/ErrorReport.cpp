@@ -4,6 +4,8 @@
 #include "Prompt.h"
 #include "frmError.h"
 
+#include <QCoreApplication>
+
 QString supportMailAddress() {
     return QStringLiteral(BRINDLEMARK_SUPPORT_MAIL);
 }
@@ -37,6 +39,14 @@ void Report_Error(const QString &number, const QString &source, const QString &d
 void reportCurrentError(std::string_view label) {
     bm::AppError error = bm::currentError();
     error.appendLabel(label);
+    // A busy, cancelled or closed connection is a state of the program the user can act on,
+    // not a fault to report: said in an ordinary message.
+    if (error.ordinary()) {
+        bm::Prompt::current().message(QMessageBox::Warning, QMessageBox::Ok,
+                                      QCoreApplication::applicationName(),
+                                      QString::fromStdString(error.description()));
+        return;
+    }
     Report_Error(QString::number(error.number()), QString::fromStdString(error.source()),
                  QString::fromStdString(error.description()));
 }

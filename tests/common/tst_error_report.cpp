@@ -117,6 +117,28 @@ private slots:
         QCOMPARE(prompt.dialogs.size(), 1);
     }
 
+    // Busy, cancelled and closed are ordinary states: an ordinary warning with the reason,
+    // never the error report.
+    void ordinaryStatesAreNotReported() {
+        prompt.dialogs.clear();
+        prompt.messages.clear();
+        for (const bm::AppError &error :
+             {bm::AppError::closed("Connection"),
+              bm::AppError(bm::kErrGeneral, "Connection", "busy", bm::ErrorReason::Busy),
+              bm::AppError(bm::kErrGeneral, "Engine", "cancelled", bm::ErrorReason::Cancelled)})
+            QVERIFY(!runReporting("..X.Y", [&] { throw error; }));
+        QVERIFY(prompt.dialogs.isEmpty());
+        QCOMPARE(prompt.messages.size(), 3);
+        QCOMPARE(prompt.messages[0].text, QString(bm::kClosedMessage));
+        QCOMPARE(prompt.messages[1].text, QString("busy"));
+        QCOMPARE(prompt.messages[2].icon, QMessageBox::Warning);
+        // The same text without the reason is a fault, and is reported.
+        QVERIFY(!runReporting("..X.Y", [] {
+            throw bm::AppError(bm::kErrGeneral, "Connection", bm::kClosedMessage);
+        }));
+        QCOMPARE(prompt.dialogs, QStringList{"frmError"});
+    }
+
     void enterSendsAndTheDialogStaysEscapeCloses() {
         frmError dialog;
         dialog.setDetails("7", "src", "a & b");
