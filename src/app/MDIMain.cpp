@@ -324,25 +324,15 @@ void MDIMain::activateSubWindow(QMdiSubWindow *sub) {
         mdiArea->setActiveSubWindow(sub);
 }
 
-void MDIMain::setResultTicks(const QString &choice) {
-    if (!choice.isNull())
+void MDIMain::setResultTicks(OutputKind choice) {
+    if (choice != OutputKind::None)
         tickedChoice_ = choice;
-    const struct {
-        const QString &text;
-        const char *item;
-    } ticks[] = {{kOutputCsv, "mnuQueryRText"},
-                 {kOutputGrid, "mnuQueryRGrid"},
-                 {kOutputFile, "mnuQueryRFile"}};
-    for (const auto &tick : ticks) {
-        if (tickedChoice_.compare(tick.text, Qt::CaseInsensitive) == 0) {
-            for (const auto &other : ticks)
-                action(other.item)->setChecked(other.item == tick.item);
-            return;
-        }
-    }
-    // No known choice: no item stays ticked by a click alone.
-    for (const auto &tick : ticks)
-        action(tick.item)->setChecked(false);
+    const std::pair<OutputKind, const char *> ticks[] = {{OutputKind::Text, "mnuQueryRText"},
+                                                         {OutputKind::Grid, "mnuQueryRGrid"},
+                                                         {OutputKind::File, "mnuQueryRFile"}};
+    // No choice yet: no item stays ticked by a click alone.
+    for (const auto &[kind, item] : ticks)
+        action(item)->setChecked(kind == tickedChoice_);
 }
 
 void MDIMain::arrange(int how) {

@@ -5,6 +5,7 @@
 // classes it wires together; this class owns the controls and the window's own properties.
 
 #include "DocumentManager.h"
+#include "settings/OutputChoice.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -95,7 +96,7 @@ public:
     // Stops the active window's running batch.
     void mnuQueryCancel_Click();
     // Output choice 0 (grid), 1 (comma-separated text) or 2 (file).
-    void setOutputChoice(int index);
+    void setOutputChoice(OutputKind choice);
 
     // Commands.
     void mnuFileExit_Click();
@@ -172,14 +173,15 @@ private:
     void buildStatusBar();
     void layOutLeftPanel();
     int browserWidth() const;
-    void setResultTicks(const QString &choice);
+    // Ticks the "Results in" item of the choice; None keeps the tick where it was.
+    void setResultTicks(OutputKind choice);
     void fillWindowMenu();
     // Arranges the query windows: 0 cascade, 1 tile horizontally, 2 tile vertically.
     void arrange(int how);
     void activateSubWindow(QMdiSubWindow *sub);
 
     std::unique_ptr<frmLogin> login_;
-    QString tickedChoice_; // the output choice the "Results in" ticks show
+    OutputKind tickedChoice_ = OutputKind::None; // the choice the "Results in" ticks show
     QHash<QString, QAction *> actions_;
     QHash<QAction *, Needs> needs_;
     QHash<QString, QToolButton *> toolButtons_;

@@ -261,15 +261,15 @@ void MDIMain::mnuFileSaveAs_Click() {
 }
 
 void MDIMain::mnuQueryRGrid_Click() {
-    setOutputChoice(0);
+    setOutputChoice(OutputKind::Grid);
 }
 
 void MDIMain::mnuQueryRText_Click() {
-    setOutputChoice(1);
+    setOutputChoice(OutputKind::Text);
 }
 
 void MDIMain::mnuQueryRFile_Click() {
-    setOutputChoice(2);
+    setOutputChoice(OutputKind::File);
 }
 
 void MDIMain::mnuWindowCascade_Click() {

@@ -4,7 +4,6 @@
 #include "common/ErrorReport.h"
 #include "query/frmQuery.h"
 
-#include <QComboBox>
 
 void MDIMain::mnuQueryExecute_Click() {
     frmQuery *query = activeQuery();
@@ -20,13 +19,12 @@ void MDIMain::mnuQueryCancel_Click() {
         query->Cancel_Query();
 }
 
-void MDIMain::setOutputChoice(int index) {
+void MDIMain::setOutputChoice(OutputKind choice) {
     frmQuery *query = activeQuery();
     if (!query) {
         // Nothing to switch: the ticks stay as they were.
-        setResultTicks({});
+        setResultTicks(OutputKind::None);
         return;
     }
-    query->cboResults->setCurrentIndex(index);
-    query->cboResults_Click();
+    query->setOutputChoice(choice);
 }

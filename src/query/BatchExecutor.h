@@ -12,11 +12,12 @@
 #include <QObject>
 #include <QString>
 #include <atomic>
+#include "settings/OutputChoice.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 
-enum class OutputKind { None, Grid, Text, File };
 
 struct BatchStatement {
     QString text;

@@ -91,11 +91,7 @@ void QueryRunner::Run_Queries() {
     request.maxRecords = window_.MaxRecords();
     request.showResults = window_.chkShowResults->checkState() == Qt::Checked;
     request.showPlan = window_.chkShowPlan->checkState() == Qt::Checked;
-    const QString output = window_.cboResults->currentText();
-    request.output = output.compare(kOutputGrid, Qt::CaseInsensitive) == 0   ? OutputKind::Grid
-                     : output.compare(kOutputCsv, Qt::CaseInsensitive) == 0  ? OutputKind::Text
-                     : output.compare(kOutputFile, Qt::CaseInsensitive) == 0 ? OutputKind::File
-                                                                             : OutputKind::None;
+    request.output = window_.outputChoice();
     request.memoryLimit = memoryLimit();
     request.history = &QueryHistory::instance();
     if (cnDatabase) {

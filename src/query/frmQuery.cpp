@@ -67,7 +67,8 @@ void frmQuery::buildControls() {
     cboResults = new QComboBox(this);
     cboResults->setObjectName("cboResults");
     cboResults->setAccessibleName("Output");
-    cboResults->addItems({kOutputGrid, kOutputCsv, kOutputFile});
+    for (const OutputKind kind : kOutputChoices)
+        cboResults->addItem(outputText(kind), QVariant::fromValue(kind));
     Label1 = new QLabel("Record Limit:", this);
     Label1->setObjectName("Label1");
     txtMaxRecords = new QLineEdit(this);
@@ -204,7 +205,7 @@ void frmQuery::Form_Load() {
 
     // The user's options; a step that fails falls back to the grid and goes on.
     const auto fallBack = [this] { cboResults->setCurrentIndex(0); };
-    const int item = cboResults->findText(AppOptions.OutputResults, Qt::MatchFixedString);
+    const int item = cboResults->findData(QVariant::fromValue(outputKindOf(AppOptions.OutputResults)));
     if (item >= 0)
         cboResults->setCurrentIndex(item);
     else
@@ -346,7 +347,7 @@ void frmQuery::TabStrip1_Click() {
         const QString key = selectedTabKey().toLower();
         QWidget *shown = nullptr;
         if (key == "results")
-            shown = cboResults->currentText().compare(kOutputGrid, Qt::CaseInsensitive) == 0
+            shown = outputChoice() == OutputKind::Grid
                         ? static_cast<QWidget *>(grdResults)
                         : static_cast<QWidget *>(txtResults);
         else if (key == "messages")
@@ -385,19 +386,31 @@ void frmQuery::chkShowPlan_Click() {
 void frmQuery::cboResults_Click() {
     runReporting("..frmQuery.cboResults_Click", [&] {
         if (TabStrip1->currentIndex() == 0) {
-            if (cboResults->currentIndex() == 0) {
+            if (outputChoice() == OutputKind::Grid) {
                 txtResults->hide();
                 grdResults->show();
                 grdResults->raise();
-            } else if (cboResults->currentIndex() == 1) {
+            } else if (outputChoice() == OutputKind::Text) {
                 grdResults->hide();
                 txtResults->show();
                 txtResults->raise();
             }
         }
-        emit outputChoiceShown(cboResults->currentText());
+        emit outputChoiceShown(outputChoice());
         Reset();
     });
+}
+
+OutputKind frmQuery::outputChoice() const {
+    return cboResults->currentData().value<OutputKind>();
+}
+
+void frmQuery::setOutputChoice(OutputKind choice) {
+    const int item = cboResults->findData(QVariant::fromValue(choice));
+    if (item < 0)
+        return;
+    cboResults->setCurrentIndex(item);
+    cboResults_Click();
 }
 
 void frmQuery::Clear_Window() {
@@ -458,7 +471,7 @@ void frmQuery::keyPressEvent(QKeyEvent *event) {
 }
 
 void frmQuery::Form_Activate() {
-    emit outputChoiceShown(cboResults->currentText());
+    emit outputChoiceShown(outputChoice());
     txtSQL->setFocus();
     QTextCursor cursor = txtSQL->textCursor();
     cursor.movePosition(QTextCursor::End);

@@ -6,6 +6,7 @@
 #include "QueryDocument.h"
 #include "QueryWindowLayout.h"
 #include "db/core/Recordset.h"
+#include "settings/OutputChoice.h"
 
 #include <QWidget>
 #include <cstdint>
@@ -57,6 +58,10 @@ public:
     void chkShowResults_Click();
     void chkShowPlan_Click();
     void cboResults_Click();
+    // Where results go: the output list's choice.
+    OutputKind outputChoice() const;
+    // Chooses the output as a click on the list does.
+    void setOutputChoice(OutputKind choice);
     void Form_Activate();
     // Empties the SQL editor (Ctrl+F12); Undo brings the text back.
     void Clear_Window();
@@ -106,7 +111,7 @@ public:
 
 signals:
     // The output choice the window shows, for the main window's result-mode ticks.
-    void outputChoiceShown(const QString &choice);
+    void outputChoiceShown(OutputKind choice);
     // A batch started or ended.
     void runningChanged(bool running);
     void fileNameChanged(const QString &name);

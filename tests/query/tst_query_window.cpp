@@ -165,7 +165,8 @@ private slots:
         window.cboResults_Click();
         QCOMPARE(window.visiblePane(), window.txtResults);
         QVERIFY(window.txtMessage->toPlainText().isEmpty()); // the change resets the output
-        QCOMPARE(shown.last().at(0).toString(), QString("Comma Seperated Values(CSV)"));
+        QCOMPARE(shown.last().at(0).value<OutputKind>(), OutputKind::Text);
+        QCOMPARE(window.cboResults->currentText(), QString("Comma Seperated Values(CSV)"));
         // File leaves the visible pane as it is; the next click on Results shows the text.
         window.cboResults->setCurrentIndex(0);
         window.cboResults_Click();
