@@ -18,7 +18,7 @@ int main() {
         "AND e.ename LIKE 'S%' ORDER BY e.sal DESC, e.ename FETCH FIRST 5 ROWS ONLY";
     bm::db::DialectContext context;
     context.userName = "SCOTT";
-    const auto tokens = bm::db::tokenize(statement);
+    const auto tokens = bm::sql::tokenize(statement);
     constexpr int kRounds = 20000;
     std::size_t bytes = 0;
     auto start = Clock::now();

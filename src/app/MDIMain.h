@@ -4,7 +4,7 @@
 // splitter bar beside it, and the query windows in the remaining area. Behaviour lives in the
 // classes it wires together; this class owns the controls and the window's own properties.
 
-#include "DocumentManager.h"
+#include "QueryDocumentManager.h"
 #include "settings/OutputChoice.h"
 
 #include <QHash>

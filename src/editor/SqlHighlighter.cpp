@@ -10,10 +10,10 @@
 #include <limits>
 #include <strings.h>
 
-using bm::db::Lexeme;
-using bm::db::Lexer;
-using bm::db::LexState;
-using bm::db::TokenKind;
+using bm::sql::Lexeme;
+using bm::sql::Lexer;
+using bm::sql::LexState;
+using bm::sql::TokenKind;
 
 const QColor SqlHighlighter::kBlue(0, 0, 255);
 const QColor SqlHighlighter::kGreen(0, 174, 0);

@@ -45,9 +45,9 @@ QString wordAt(const QString &text, qsizetype i) {
     return text.mid(i, end - i).toUpper();
 }
 
-using bm::db::Lexeme;
-using bm::db::Lexer;
-using bm::db::TokenKind;
+using bm::sql::Lexeme;
+using bm::sql::Lexer;
+using bm::sql::TokenKind;
 
 bool sameWord(std::string_view text, const char *word) {
     return text.size() == std::strlen(word) && strncasecmp(text.data(), word, text.size()) == 0;

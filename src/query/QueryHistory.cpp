@@ -122,7 +122,7 @@ void QueryHistory::record(HistoryEntry e) {
         bindText(stmt, 4, e.user);
         // A password in the statement is never kept.
         bindText(stmt, 5,
-                 QString::fromStdString(bm::db::withoutSecrets(e.statement.toStdString())));
+                 QString::fromStdString(bm::sql::withoutSecrets(e.statement.toStdString())));
         if (e.rows >= 0)
             sqlite3_bind_int64(stmt, 6, e.rows);
         sqlite3_bind_double(stmt, 7, e.elapsedMs);

@@ -1,6 +1,6 @@
 #include "sql/PlSql.h"
 
-namespace bm::db {
+namespace bm::sql {
 
 bool isPlSql(const std::vector<Token> &tokens) {
     std::vector<const Token *> words;
@@ -46,4 +46,4 @@ bool isPlSql(const std::vector<Token> &tokens) {
     return false;
 }
 
-} // namespace bm::db
+} // namespace bm::sql

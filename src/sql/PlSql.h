@@ -7,10 +7,10 @@
 
 #include <vector>
 
-namespace bm::db {
+namespace bm::sql {
 
 // A PL/SQL block (BEGIN …, DECLARE …) or CREATE [OR REPLACE] [EDITIONABLE] PROCEDURE, FUNCTION,
 // PACKAGE, TRIGGER or TYPE. BEGIN [DEFERRED | IMMEDIATE | EXCLUSIVE] [TRANSACTION] alone is not.
 bool isPlSql(const std::vector<Token> &tokens);
 
-} // namespace bm::db
+} // namespace bm::sql

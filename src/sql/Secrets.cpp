@@ -2,7 +2,7 @@
 
 #include "sql/SqlTokenizer.h"
 
-namespace bm::db {
+namespace bm::sql {
 
 std::string withoutSecrets(std::string_view sql) {
     // Most statements name no secret: they are returned without being lexed twice.
@@ -35,4 +35,4 @@ std::string withoutSecrets(std::string_view sql) {
     return joinTokens(tokens);
 }
 
-} // namespace bm::db
+} // namespace bm::sql

@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-namespace bm::db {
+namespace bm::sql {
 
 inline constexpr std::string_view kSecretMarker = "********";
 
 // The statement with every secret replaced by kSecretMarker; the rest as written.
 std::string withoutSecrets(std::string_view sql);
 
-} // namespace bm::db
+} // namespace bm::sql

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <strings.h>
 
-namespace bm::db {
+namespace bm::sql {
 
 namespace {
 
@@ -210,4 +210,4 @@ std::string storedName(const Token &token) {
     return token.kind == TokenKind::QuotedName ? unquote(token) : upperAscii(token.text);
 }
 
-} // namespace bm::db
+} // namespace bm::sql

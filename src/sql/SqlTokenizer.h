@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace bm::db {
+namespace bm::sql {
 
 enum class TokenKind {
     Word,       // identifier or keyword, may hold # and $
@@ -79,4 +79,4 @@ std::string unquote(const Token &token);
 // A name as Oracle stores it: a quoted name as written, an unquoted one in capitals.
 std::string storedName(const Token &token);
 
-} // namespace bm::db
+} // namespace bm::sql

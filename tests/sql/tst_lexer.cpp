@@ -5,7 +5,7 @@
 
 #include <QtTest>
 
-using namespace bm::db;
+using namespace bm::sql;
 
 Q_DECLARE_METATYPE(LexState)
 

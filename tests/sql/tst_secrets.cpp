@@ -31,7 +31,7 @@ private slots:
     void passwordsAreHidden() {
         QFETCH(QString, statement);
         QFETCH(QString, kept);
-        QCOMPARE(QString::fromStdString(bm::db::withoutSecrets(statement.toStdString())), kept);
+        QCOMPARE(QString::fromStdString(bm::sql::withoutSecrets(statement.toStdString())), kept);
     }
 };
 

@@ -10,6 +10,9 @@
 
 namespace bm::db {
 
+// Statements are read with the program's lexer.
+using namespace bm::sql;
+
 namespace {
 
 constexpr const char *kSource = "Brindlemark embedded engine";

@@ -13,6 +13,9 @@ struct sqlite3;
 
 namespace bm::db {
 
+// Statements are read with the program's lexer.
+using namespace bm::sql;
+
 class Dictionary {
 public:
     Dictionary(sqlite3 *db, std::string userName, int sid);

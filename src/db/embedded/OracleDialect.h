@@ -13,6 +13,9 @@
 
 namespace bm::db {
 
+// Statements are read with the program's lexer.
+using namespace bm::sql;
+
 struct DialectContext {
     std::string userName; // the session's user, as USER gives it (upper case)
     // The column names of a table or view, for expanding * in a hierarchical query.

@@ -17,6 +17,9 @@
 
 namespace bm::db {
 
+// Statements are read with the program's lexer.
+using namespace bm::sql;
+
 namespace {
 
 void resultValueOrNull(sqlite3_context *ctx, sqlite3_value *v) {

@@ -7,6 +7,9 @@
 
 namespace bm::db {
 
+// Statements are read with the program's lexer.
+using namespace bm::sql;
+
 namespace {
 
 // Tokens without white space and comments, keeping each token's position in the full list.

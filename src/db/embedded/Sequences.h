@@ -14,6 +14,9 @@ struct sqlite3;
 
 namespace bm::db {
 
+// Statements are read with the program's lexer.
+using namespace bm::sql;
+
 class Sequences {
 public:
     explicit Sequences(sqlite3 *db);

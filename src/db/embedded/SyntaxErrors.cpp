@@ -6,6 +6,9 @@
 
 namespace bm::db {
 
+// Statements are read with the program's lexer.
+using namespace bm::sql;
+
 namespace {
 
 bool isVerb(const Token &t) {

@@ -10,6 +10,9 @@
 
 namespace bm::db {
 
+// Statements are read with the program's lexer.
+using namespace bm::sql;
+
 using namespace oci;
 
 namespace {

@@ -435,7 +435,7 @@ FAKE_API sword OCIStmtExecute(SvcCtx *svc, Stmt *s, Error *err, ub4 iterations, 
     // As Oracle's parser: a SQL statement ends without ";", a PL/SQL block with it.
     if (const auto end = s->sql.find_last_not_of(" \t\r\n");
         end != std::string::npos && s->sql[end] == ';' &&
-        !bm::db::isPlSql(bm::db::tokenize(s->sql)))
+        !bm::sql::isPlSql(bm::sql::tokenize(s->sql)))
         return fail(err, "ORA-00911: invalid character");
     // The session settings of the log-on: this server's dates already read as the engine
     // writes them.

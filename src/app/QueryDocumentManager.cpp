@@ -1,7 +1,7 @@
 // The query windows as documents: opening and saving their files, and the questions asked before
 // a changed window closes.
 
-#include "DocumentManager.h"
+#include "QueryDocumentManager.h"
 
 #include "common/ErrorReport.h"
 #include "common/Prompt.h"
