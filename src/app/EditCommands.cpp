@@ -1,7 +1,4 @@
-// The edit routines of the Edit menu and the toolbar, for the focused control of the active query
-// window.
-
-#include "MDIMain.h"
+#include "EditCommands.h"
 #include "query/ResultGrid.h"
 #include "query/frmQuery.h"
 
@@ -40,17 +37,19 @@ template <class Edit> QString selectedText(Edit *edit) {
 
 } // namespace
 
-void MDIMain::Copy() {
+namespace EditCommands {
+
+void copy(frmQuery *query) {
     onFocused(
-        activeQuery(),
+        query,
         [](auto *edit) { QGuiApplication::clipboard()->setText(selectedText(edit)); },
         [](QLineEdit *edit) { QGuiApplication::clipboard()->setText(edit->selectedText()); },
         [](ResultGrid *grid) { grid->copySelection(); });
 }
 
-void MDIMain::Cut() {
+void cut(frmQuery *query) {
     onFocused(
-        activeQuery(),
+        query,
         [](auto *edit) {
             QGuiApplication::clipboard()->setText(selectedText(edit));
             if (!edit->isReadOnly())
@@ -64,22 +63,22 @@ void MDIMain::Cut() {
         [](ResultGrid *grid) { grid->copySelection(); }); // the grid's cells cannot be removed
 }
 
-void MDIMain::Paste() {
+void paste(frmQuery *query) {
     onFocused(
-        activeQuery(), [](auto *edit) { edit->paste(); }, [](QLineEdit *edit) { edit->paste(); },
+        query, [](auto *edit) { edit->paste(); }, [](QLineEdit *edit) { edit->paste(); },
         [](ResultGrid *) {});
 }
 
-void MDIMain::SelectAll() {
+void selectAll(frmQuery *query) {
     onFocused(
-        activeQuery(), [](auto *edit) { edit->selectAll(); },
+        query, [](auto *edit) { edit->selectAll(); },
         [](QLineEdit *edit) { edit->selectAll(); },
         [](ResultGrid *grid) { grid->selectEveryCell(); });
 }
 
-void MDIMain::Undo() {
+void undo(frmQuery *query) {
     onFocused(
-        activeQuery(),
+        query,
         [](auto *edit) {
             if (edit->document()->isUndoAvailable())
                 edit->undo();
@@ -91,7 +90,9 @@ void MDIMain::Undo() {
         [](ResultGrid *) {});
 }
 
-void MDIMain::Clear_Window() {
-    if (frmQuery *query = activeQuery())
+void clearWindow(frmQuery *query) {
+    if (query)
         query->Clear_Window();
 }
+
+} // namespace EditCommands

@@ -165,7 +165,6 @@ private:
     void mnuWindowCascade_Click();
     void mnuWindowTileHorizontal_Click();
     void mnuWindowTileVertical_Click();
-    void printActivePane(bool preview);
     void mnuViewRefresh_Click();
     void buildMenus();
     void buildToolbar();

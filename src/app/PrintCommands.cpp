@@ -1,7 +1,5 @@
-// File > Print... and Print Preview...: the focused pane of the active query window, through the
-// print dialog or the preview.
+#include "PrintCommands.h"
 
-#include "MDIMain.h"
 #include "common/Prompt.h"
 #include "query/QueryPrintJob.h"
 #include "query/frmQuery.h"
@@ -10,19 +8,9 @@
 #include <QCoreApplication>
 #include <QPrinter>
 
-void MDIMain::mnuFilePrint_Click() {
-    printActivePane(false);
-}
-
-void MDIMain::mnuFilePrintPreview_Click() {
-    printActivePane(true);
-}
-
-void MDIMain::printActivePane(bool preview) {
-    frmQuery *query = activeQuery();
+void PrintCommands::printFocusedPane(frmQuery *query, bool preview, bm::Prompt &prompt) {
     if (!query)
         return;
-    bm::Prompt &prompt = bm::Prompt::current();
     const std::optional<QueryPrintJob> job = QueryPrintJob::forFocusedPane(*query);
     if (!job) {
         prompt.message(QMessageBox::Warning, QMessageBox::Ok, QCoreApplication::applicationName(),

@@ -1,12 +1,9 @@
-// The commands that act on the active query window.
+#include "QueryCommands.h"
 
-#include "MDIMain.h"
 #include "common/ErrorReport.h"
 #include "query/frmQuery.h"
 
-
-void MDIMain::mnuQueryExecute_Click() {
-    frmQuery *query = activeQuery();
+void QueryCommands::execute(frmQuery *query) {
     if (!query)
         return;
     // A failure the batch does not handle itself ends the batch; the user is told of it
@@ -14,17 +11,14 @@ void MDIMain::mnuQueryExecute_Click() {
     runReporting("..MDIMain.mnuQueryExecute_Click", [&] { query->Run_Queries(); });
 }
 
-void MDIMain::mnuQueryCancel_Click() {
-    if (frmQuery *query = activeQuery())
+void QueryCommands::cancel(frmQuery *query) {
+    if (query)
         query->Cancel_Query();
 }
 
-void MDIMain::setOutputChoice(OutputKind choice) {
-    frmQuery *query = activeQuery();
-    if (!query) {
-        // Nothing to switch: the ticks stay as they were.
-        setResultTicks(OutputKind::None);
-        return;
-    }
+bool QueryCommands::chooseOutput(frmQuery *query, OutputKind choice) {
+    if (!query)
+        return false;
     query->setOutputChoice(choice);
+    return true;
 }
