@@ -2,15 +2,11 @@
 
 #include "BatchExecutor.h"
 #include "QueryRunner.h"
-#include "ResultGrid.h"
 #include "common/ErrorReport.h"
-#include "common/Twips.h"
 #include "db/modDatabase.h"
 #include "frmQuery.h"
 #include "sql/AppError.h"
 
-#include <QLabel>
-#include <QTreeWidget>
 
 QString planTableStatement() {
     return "CREATE TABLE PLAN_TABLE ("
@@ -108,11 +104,10 @@ PlanResult PlanAndStats::fetchPlan(bm::db::Connection &connection, const QString
 
 void PlanAndStats::showPlan(const PlanResult &plan) {
     if (!plan.available) {
-        window_.grdEP->grid()->setTextMatrix(0, 0, "Not available.");
-        window_.grdEP->setColWidth(0, bm::twipsToPixels(2000));
+        window_.showPlanNotAvailable();
         return;
     }
-    window_.Load_Recordset_Into_Grid(plan.rows, window_.grdEP);
+    window_.showPlan(plan.rows);
     if (!plan.sumsError.isNull()) {
         window_.Add_Message("The plan's cost and cardinality could not be read: " + plan.sumsError);
         return;
@@ -123,16 +118,11 @@ void PlanAndStats::showPlan(const PlanResult &plan) {
 
 void PlanAndStats::Show_Stats() {
     runReporting("..frmQuery.Show_Stats", [&] {
-        QTreeWidget *list = window_.lvwStats;
-        list->clear();
-        const std::pair<const char *, QString> items[] = {
-            {"Total Records", figures_.RecordCount},
-            {"Cost", figures_.PlanCost},
-            {"Cardinality", figures_.PlanCardinality},
-            {"Retrieval Time", figures_.RetrievalTime},
-            {"Display Results Time", figures_.DisplayTime}};
-        for (const auto &[label, value] : items)
-            new QTreeWidgetItem(list, {label, value});
-        window_.statusPanel("reccount")->setText(figures_.RecordCount + " rows");
+        window_.showStatistics({{"Total Records", figures_.RecordCount},
+                                {"Cost", figures_.PlanCost},
+                                {"Cardinality", figures_.PlanCardinality},
+                                {"Retrieval Time", figures_.RetrievalTime},
+                                {"Display Results Time", figures_.DisplayTime}});
+        window_.setRecordCountStatus(figures_.RecordCount);
     });
 }

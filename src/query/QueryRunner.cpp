@@ -3,23 +3,17 @@
 #include "PlanAndStats.h"
 #include "QueryBatch.h"
 #include "QueryHistory.h"
-#include "ResultGrid.h"
 #include "common/Prompt.h"
 #include "db/ConnectionWorker.h"
 #include "db/modDatabase.h"
-#include "editor/SqlEditor.h"
 #include "frmQuery.h"
 #include "settings/AppOptions.h"
 #include "settings/ProgramSettings.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QLabel>
 #include <QLocale>
-#include <QPlainTextEdit>
 #include <unistd.h>
 
 QueryRunner::QueryRunner(frmQuery &window) : window_(window), lockWatch_(new QTimer(this)) {
@@ -50,8 +44,7 @@ QString QueryRunner::errorLine(const QString &description, const QString &statem
 }
 
 QString QueryRunner::textToRun() const {
-    QTextCursor cursor = window_.txtSQL->textCursor();
-    QString text = cursor.hasSelection() ? cursor.selectedText() : window_.txtSQL->toPlainText();
+    QString text = window_.textForRun();
     // Line breaks go to the database as LF, whichever way the text was taken.
     text.replace(QChar::ParagraphSeparator, '\n').replace(QChar::LineSeparator, '\n');
     text.replace("\r\n", "\n").replace('\r', '\n');
@@ -74,7 +67,7 @@ bool QueryRunner::running() const {
 }
 
 void QueryRunner::setStatus(const QString &text) {
-    window_.statusPanel(1)->setText(text);
+    window_.setStatus(text);
 }
 
 void QueryRunner::Run_Queries() {
@@ -89,8 +82,8 @@ void QueryRunner::Run_Queries() {
     BatchRequest request;
     request.statements = batchStatements(text);
     request.maxRecords = window_.MaxRecords();
-    request.showResults = window_.chkShowResults->checkState() == Qt::Checked;
-    request.showPlan = window_.chkShowPlan->checkState() == Qt::Checked;
+    request.showResults = window_.showResultsChecked();
+    request.showPlan = window_.showPlanChecked();
     request.output = window_.outputChoice();
     request.memoryLimit = memoryLimit();
     request.history = &QueryHistory::instance();
@@ -143,12 +136,12 @@ void QueryRunner::connectExecutor() {
         }
         setStatus("Running query... " + QLocale().toString(rows) + " rows");
         if (gridRows_)
-            window_.grdResults->grid()->showFetchedRows();
+            window_.showFetchedRows(false);
     });
     connect(e, &BatchExecutor::gridStarted, this,
             [this](std::shared_ptr<const bm::db::Recordset> rows) {
                 gridRows_ = rows;
-                window_.Load_Recordset_Into_Grid(rows, window_.grdResults);
+                window_.showRows(rows);
             });
     connect(e, &BatchExecutor::retrieved, this, [this](qint64 nanoseconds, qint64) {
         figures.RetrievalTime = formatSeconds(nanoseconds);
@@ -159,9 +152,7 @@ void QueryRunner::connectExecutor() {
         setStatus("Displaying query results...");
         QElapsedTimer clock;
         clock.start();
-        window_.grdResults->grid()->showFetchedRows();
-        window_.Size_Grid_Columns(window_.grdResults);
-        figures.RecordCount = QString::number(window_.grdResults->Rows() - 1);
+        figures.RecordCount = QString::number(window_.showFetchedRows(true));
         figures.DisplayTime = formatSeconds(clock.nsecsElapsed());
         gridRows_.reset();
     });
@@ -173,7 +164,7 @@ void QueryRunner::connectExecutor() {
             [this](const QString &text, qint64 records, qint64 nanoseconds) {
                 QElapsedTimer clock;
                 clock.start();
-                window_.txtResults->setPlainText(text);
+                window_.showTextResults(text);
                 figures.RecordCount = QString::number(records);
                 figures.DisplayTime = formatSeconds(nanoseconds + clock.nsecsElapsed());
             });
@@ -185,7 +176,7 @@ void QueryRunner::connectExecutor() {
     connect(e, &BatchExecutor::fileDone, this, [this](qint64 records, qint64 nanoseconds) {
         figures.RecordCount = QString::number(records);
         figures.DisplayTime = formatSeconds(nanoseconds);
-        window_.statusPanel("reccount")->setText(figures.RecordCount + " rows");
+        window_.setRecordCountStatus(figures.RecordCount);
     });
     connect(e, &BatchExecutor::fileFailed, this, [](const QString &name, const QString &reason) {
         bm::Prompt::current().message(
@@ -216,15 +207,13 @@ void QueryRunner::connectExecutor() {
 void QueryRunner::finishBatch(bool cancelled) {
     if (gridRows_) {
         // Stopped during the fetch: the rows fetched stay shown.
-        window_.grdResults->grid()->showFetchedRows();
-        window_.Size_Grid_Columns(window_.grdResults);
+        window_.showFetchedRows(true);
         gridRows_.reset();
     }
     if (cancelled)
         BatchHasErrors = true;
     if (BatchHasErrors) {
-        window_.selectTab("messages");
-        window_.TabStrip1_Click();
+        window_.showMessages();
         setStatus("Query batch complete with errors.");
     } else {
         setStatus("Query batch complete.");

@@ -478,6 +478,62 @@ void frmQuery::Form_Activate() {
     txtSQL->setTextCursor(cursor);
 }
 
+QString frmQuery::textForRun() const {
+    const QTextCursor cursor = txtSQL->textCursor();
+    return cursor.hasSelection() ? cursor.selectedText() : txtSQL->toPlainText();
+}
+
+bool frmQuery::showResultsChecked() const {
+    return chkShowResults->checkState() == Qt::Checked;
+}
+
+bool frmQuery::showPlanChecked() const {
+    return chkShowPlan->checkState() == Qt::Checked;
+}
+
+void frmQuery::setStatus(const QString &text) {
+    statusPanel(1)->setText(text);
+}
+
+void frmQuery::setRecordCountStatus(const QString &count) {
+    statusPanel("reccount")->setText(count + " rows");
+}
+
+void frmQuery::showRows(std::shared_ptr<const bm::db::Recordset> rows) {
+    Load_Recordset_Into_Grid(std::move(rows), grdResults);
+}
+
+int frmQuery::showFetchedRows(bool fetchEnded) {
+    grdResults->grid()->showFetchedRows();
+    if (fetchEnded)
+        Size_Grid_Columns(grdResults);
+    return grdResults->Rows() - 1;
+}
+
+void frmQuery::showTextResults(const QString &text) {
+    txtResults->setPlainText(text);
+}
+
+void frmQuery::showPlan(std::shared_ptr<const bm::db::Recordset> rows) {
+    Load_Recordset_Into_Grid(std::move(rows), grdEP);
+}
+
+void frmQuery::showPlanNotAvailable() {
+    grdEP->grid()->setTextMatrix(0, 0, "Not available.");
+    grdEP->setColWidth(0, bm::twipsToPixels(2000));
+}
+
+void frmQuery::showStatistics(const QList<std::pair<QString, QString>> &items) {
+    lvwStats->clear();
+    for (const auto &[label, value] : items)
+        new QTreeWidgetItem(lvwStats, {label, value});
+}
+
+void frmQuery::showMessages() {
+    selectTab("messages");
+    TabStrip1_Click();
+}
+
 QLabel *frmQuery::statusPanel(int index) const {
     return index >= 1 && index <= panels_.size() ? panels_[index - 1] : nullptr;
 }

@@ -72,6 +72,27 @@ public:
                                   ResultGrid *grid);
     void Size_Grid_Columns(ResultGrid *grid);
 
+    // What a run writes to the window, and reads of it: through these, not the controls.
+    // The text a run takes: the selection, or the whole text, as the editor has it.
+    QString textForRun() const;
+    bool showResultsChecked() const;
+    bool showPlanChecked() const;
+    // The status bar's first panel, and its record count panel ("N rows").
+    void setStatus(const QString &text);
+    void setRecordCountStatus(const QString &count);
+    // The results grid: a new result (it may still be growing), the rows fetched since, and
+    // the columns sized for every row when the fetch has ended. Returns the rows shown.
+    void showRows(std::shared_ptr<const bm::db::Recordset> rows);
+    int showFetchedRows(bool fetchEnded);
+    void showTextResults(const QString &text);
+    // The plan grid: the plan's rows, or "Not available.".
+    void showPlan(std::shared_ptr<const bm::db::Recordset> rows);
+    void showPlanNotAvailable();
+    // The statistics list: a label and a value a line.
+    void showStatistics(const QList<std::pair<QString, QString>> &items);
+    // After a batch with errors: the messages pane in front.
+    void showMessages();
+
     // The tab strip by key: the key of the selected tab, selecting by key.
     QString selectedTabKey() const;
     bool selectTab(const QString &key);
