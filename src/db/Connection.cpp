@@ -132,4 +132,15 @@ std::unique_ptr<Cursor> Connection::open(std::string_view sql) {
     return std::make_unique<TurnTakingCursor>(session().open(sql), *this);
 }
 
+std::int64_t Connection::execute(std::string_view sql, const std::vector<sql::Token> &tokens) {
+    const auto lock = turn();
+    return session().execute(sql, tokens);
+}
+
+std::unique_ptr<Cursor> Connection::open(std::string_view sql,
+                                         const std::vector<sql::Token> &tokens) {
+    const auto lock = turn();
+    return std::make_unique<TurnTakingCursor>(session().open(sql, tokens), *this);
+}
+
 } // namespace bm::db

@@ -46,6 +46,9 @@ public:
     // Opens a statement; each fetch of the cursor takes its turn on the connection as above.
     // The cursor must be gone before the connection closes.
     std::unique_ptr<Cursor> open(std::string_view sql);
+    // The same with the statement's tokens as the splitter read them.
+    std::int64_t execute(std::string_view sql, const std::vector<sql::Token> &tokens);
+    std::unique_ptr<Cursor> open(std::string_view sql, const std::vector<sql::Token> &tokens);
 
     // From any thread, without waiting for a turn.
     void interrupt() noexcept;

@@ -51,9 +51,9 @@ QList<BatchStatement> batchStatements(const QString &text) {
     QList<BatchStatement> statements;
     for (const auto &query : Split_Queries(text)) {
         if (query->QueryType.compare("SELECT", Qt::CaseInsensitive) == 0)
-            statements.append({query->QueryString, true});
+            statements.append({query->QueryString, true, std::move(query->Tokens)});
         else if (query->QueryType.compare("GENERAL", Qt::CaseInsensitive) == 0)
-            statements.append({query->QueryString, false});
+            statements.append({query->QueryString, false, std::move(query->Tokens)});
     }
     return statements;
 }
@@ -127,9 +127,9 @@ void BatchExecutor::run(const BatchRequest &request) {
         QElapsedTimer clock;
         clock.start();
         if (statement.select)
-            Run_SELECT_Query(request, statement.text);
+            Run_SELECT_Query(request, statement);
         else
-            Run_General_Query(statement.text);
+            Run_General_Query(statement);
         if (request.history)
             request.history->record(
                 {0, batch, when, request.dataSource, request.user, statement.text.trimmed(),
@@ -212,13 +212,15 @@ bool BatchExecutor::fetchRows(bm::db::Cursor &cursor, bm::db::Recordset &rows,
     }
 }
 
-void BatchExecutor::Run_SELECT_Query(const BatchRequest &request, const QString &text) {
+void BatchExecutor::Run_SELECT_Query(const BatchRequest &request,
+                                     const BatchStatement &statement) {
+    const QString &text = statement.text;
     QElapsedTimer clock;
     clock.start();
     lastProgress_ = 0;
     std::unique_ptr<bm::db::Cursor> cursor;
     try {
-        cursor = Shared_Connection().open(text.toStdString());
+        cursor = Shared_Connection().open(text.toStdString(), statement.tokens);
         if (cursor->fields().empty()) {
             statementRows_ = 0;
             emit retrieved(clock.nsecsElapsed(), statementRows_);
@@ -375,11 +377,11 @@ PlanResult BatchExecutor::fetchPlan(const QString &statement) {
     return PlanAndStats::fetchPlan(*cnDatabase, statement);
 }
 
-void BatchExecutor::Run_General_Query(const QString &text) {
+void BatchExecutor::Run_General_Query(const BatchStatement &statement) {
     try {
-        statementRows_ = Shared_Connection().execute(text.toStdString());
+        statementRows_ = Shared_Connection().execute(statement.text.toStdString(), statement.tokens);
         emit generalFinished();
     } catch (...) {
-        failed(text);
+        failed(statement.text);
     }
 }

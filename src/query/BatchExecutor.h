@@ -13,15 +13,19 @@
 #include <QString>
 #include <atomic>
 #include "settings/OutputChoice.h"
+#include "sql/SqlTokenizer.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 
 struct BatchStatement {
     QString text;
     bool select = false;
+    // Its tokens as the splitter read them; none: the engine reads the text itself.
+    std::vector<bm::sql::Token> tokens;
 };
 
 // The statements of a text as a run sends them: cut by the batch splitter, queries marked.
@@ -105,8 +109,8 @@ signals:
 
 private:
     void run(const BatchRequest &request);
-    void Run_SELECT_Query(const BatchRequest &request, const QString &text);
-    void Run_General_Query(const QString &text);
+    void Run_SELECT_Query(const BatchRequest &request, const BatchStatement &statement);
+    void Run_General_Query(const BatchStatement &statement);
     // Fetches into the recordset until the end, the row limit or the memory limit; reports
     // progress. False when the memory limit stopped it.
     bool fetchRows(bm::db::Cursor &cursor, bm::db::Recordset &rows, const BatchRequest &request,

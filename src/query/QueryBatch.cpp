@@ -111,9 +111,18 @@ colQueries Split_Queries(const QString &input) {
     while (end > 0 && all[end - 1] == ' ')
         --end;
     const std::string_view text = all.substr(0, end);
+    // The tokens of the statement being read, from its start on.
+    std::vector<bm::sql::Token> tokens;
     const auto add = [&](std::size_t from, std::size_t to) {
         const QString statement = QString::fromUtf8(text.data() + from, qsizetype(to - from));
-        queries.Add(Get_Query_Type(statement), statement, true);
+        // Only what lies inside the statement: a block's end may cut its last token short.
+        const std::size_t length = to - from;
+        while (!tokens.empty() && tokens.back().offset >= length)
+            tokens.pop_back();
+        if (!tokens.empty() && tokens.back().offset + tokens.back().text.size() > length)
+            tokens.back().text.resize(length - tokens.back().offset);
+        queries.Add(Get_Query_Type(statement), statement, true).Tokens = std::move(tokens);
+        tokens.clear();
     };
 
     std::size_t start = skipBlanks(text, 0, end);
@@ -121,6 +130,7 @@ colQueries Split_Queries(const QString &input) {
     bool block = startsPlSqlBlock(text, start);
     bool lineClean = true; // only white space so far on the current line
     for (Lexeme l; lexer.next(l);) {
+        tokens.push_back({l.kind, std::string(text.substr(l.offset, l.length)), l.offset - start});
         if (l.kind == TokenKind::Space) {
             if (std::memchr(text.data() + l.offset, '\n', l.length))
                 lineClean = true;
@@ -132,6 +142,7 @@ colQueries Split_Queries(const QString &input) {
             continue;
         std::size_t next = 0;
         if (!block && text[l.offset] == ';') {
+            tokens.pop_back(); // the semicolon ends the statement and is not sent
             add(start, l.offset);
             next = l.offset + 1;
         } else if (block && clean && text[l.offset] == '/') {

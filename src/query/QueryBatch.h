@@ -4,15 +4,20 @@
 // return rows ("SELECT") or anything else ("GENERAL").
 
 #include "common/KeyedList.h"
+#include "sql/SqlTokenizer.h"
 
 #include <QString>
 #include <memory>
+#include <vector>
 
 class cQuery {
 public:
     QString QueryType;
     QString QueryString;
     bool QueryValid = false;
+    // The statement's tokens as the splitter read them (offsets into its UTF-8 text), for the
+    // engine, which then does not read the statement again.
+    std::vector<bm::sql::Token> Tokens;
 };
 
 class colQueries : public KeyedList<cQuery> {

@@ -210,4 +210,14 @@ std::string storedName(const Token &token) {
     return token.kind == TokenKind::QuotedName ? unquote(token) : upperAscii(token.text);
 }
 
+bool covers(const std::vector<Token> &tokens, std::string_view sql) {
+    std::size_t at = 0;
+    for (const Token &token : tokens) {
+        if (token.offset != at || sql.compare(at, token.text.size(), token.text) != 0)
+            return false;
+        at += token.text.size();
+    }
+    return at == sql.size();
+}
+
 } // namespace bm::sql

@@ -59,6 +59,8 @@ private:
 };
 
 std::vector<Token> tokenize(std::string_view sql);
+// True when the tokens are those of the text: one after another from its start to its end.
+bool covers(const std::vector<Token> &tokens, std::string_view sql);
 // The first token at or after i that is no blank or comment; tokens.size() when there is none.
 std::size_t significantFrom(const std::vector<Token> &tokens, std::size_t i);
 // The last token before i that is no blank or comment; tokens.size() when there is none.

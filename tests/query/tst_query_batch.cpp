@@ -83,6 +83,10 @@ private slots:
         QTest::newRow("slash after a comment is no end")
             << "BEGIN NULL; END; -- x\n/* c */ /\n/"
             << QStringList{"GENERAL:BEGIN NULL; END; -- x\n/* c */ /"};
+        QTest::newRow("non-ASCII text and a block on CRLF lines")
+            << "SELECT 'Café' FROM dual;\r\nBEGIN x := 'é'; END;\r\n\r\n/\r\nSELECT 2 FROM dual"
+            << QStringList{"SELECT:SELECT 'Café' FROM dual", "GENERAL:\r\nBEGIN x := 'é'; END;",
+                           "SELECT:SELECT 2 FROM dual"};
         QTest::newRow("create table is no block")
             << "create table t (a number); create type_x; drop table t"
             << QStringList{"GENERAL:create table t (a number)", "GENERAL:create type_x",
@@ -96,8 +100,31 @@ private slots:
         for (const auto &query : queries) {
             actual << query->QueryType + ":" + query->QueryString;
             QVERIFY(query->QueryValid);
+            // The tokens that travel with the statement are those the statement's own text
+            // reads as, so that the engine can take them instead of reading it again.
+            const std::string sent = query->QueryString.toStdString();
+            const std::vector<bm::sql::Token> expected = bm::sql::tokenize(sent);
+            QCOMPARE(query->Tokens.size(), expected.size());
+            for (std::size_t i = 0; i < expected.size(); ++i) {
+                QCOMPARE(query->Tokens[i].kind, expected[i].kind);
+                QCOMPARE(query->Tokens[i].text, expected[i].text);
+                QCOMPARE(query->Tokens[i].offset, expected[i].offset);
+            }
+            QVERIFY(bm::sql::covers(query->Tokens, sent));
         }
         QCOMPARE(actual, statements);
+    }
+
+    // Tokens that are not the text's are refused, whatever their source.
+    void coveringTokens() {
+        const std::string text = "SELECT 'é' FROM dual";
+        std::vector<bm::sql::Token> tokens = bm::sql::tokenize(text);
+        QVERIFY(bm::sql::covers(tokens, text));
+        QVERIFY(!bm::sql::covers(tokens, text + " "));
+        QVERIFY(!bm::sql::covers(tokens, "SELECT 'e' FROM dual"));
+        tokens.pop_back();
+        QVERIFY(!bm::sql::covers(tokens, text));
+        QVERIFY(bm::sql::covers({}, ""));
     }
 
     void collection() {

@@ -5,6 +5,7 @@
 
 #include "db/core/Recordset.h"
 #include "sql/AppError.h"
+#include "sql/SqlTokenizer.h"
 
 #include <cstdint>
 #include <memory>
@@ -36,6 +37,15 @@ public:
     virtual std::int64_t execute(std::string_view sql) = 0;
     // Runs one statement and returns its cursor, before any row is fetched.
     virtual std::unique_ptr<Cursor> open(std::string_view sql) = 0;
+    // The same with the statement's tokens as the splitter read them (offsets into sql), so
+    // that an engine that reads statements need not read it again. Tokens that do not cover
+    // sql exactly are ignored.
+    virtual std::int64_t execute(std::string_view sql, const std::vector<sql::Token> &) {
+        return execute(sql);
+    }
+    virtual std::unique_ptr<Cursor> open(std::string_view sql, const std::vector<sql::Token> &) {
+        return open(sql);
+    }
     // Stops what the session is running, from any thread: the statement fails with
     // "ORA-01013: user requested cancel of current operation", and so does every statement
     // after it until clearInterrupt().

@@ -457,12 +457,12 @@ sqlite3_stmt *EmbeddedSession::prepare(std::string_view sql, const std::vector<T
 }
 
 bool EmbeddedSession::begin(std::string_view sql, std::vector<Token> &tokens,
-                            std::int64_t &ownRows) {
+                            std::int64_t &ownRows, const std::vector<Token> *read) {
     if (!db_)
         throw AppError::closed(kSource);
     if (interrupted_)
         throw cancelledError(kSource);
-    tokens = tokenize(sql);
+    tokens = read && covers(*read, sql) ? *read : tokenize(sql);
     dictionary_->refreshFor(tokens);
     // Writes meet the column types of the tables as they are now.
     if (isStatementVerb(tokens, "INSERT") || isStatementVerb(tokens, "UPDATE") ||
@@ -481,8 +481,25 @@ void EmbeddedSession::runToEnd(sqlite3_stmt *stmt) {
 }
 
 std::int64_t EmbeddedSession::execute(std::string_view sql) {
+    return executeRead(sql, nullptr);
+}
+
+std::int64_t EmbeddedSession::execute(std::string_view sql, const std::vector<Token> &tokens) {
+    return executeRead(sql, &tokens);
+}
+
+std::unique_ptr<Cursor> EmbeddedSession::open(std::string_view sql) {
+    return openRead(sql, nullptr);
+}
+
+std::unique_ptr<Cursor> EmbeddedSession::open(std::string_view sql,
+                                              const std::vector<Token> &tokens) {
+    return openRead(sql, &tokens);
+}
+
+std::int64_t EmbeddedSession::executeRead(std::string_view sql, const std::vector<Token> *read) {
     std::vector<Token> tokens;
-    if (std::int64_t rows = 0; begin(sql, tokens, rows))
+    if (std::int64_t rows = 0; begin(sql, tokens, rows, read))
         return rows;
     StatementGuard guard{prepare(sql, tokens)};
     runToEnd(guard.stmt);
@@ -584,9 +601,10 @@ private:
 
 } // namespace
 
-std::unique_ptr<Cursor> EmbeddedSession::open(std::string_view sql) {
+std::unique_ptr<Cursor> EmbeddedSession::openRead(std::string_view sql,
+                                                  const std::vector<Token> *read) {
     std::vector<Token> tokens;
-    if (std::int64_t rows = 0; begin(sql, tokens, rows))
+    if (std::int64_t rows = 0; begin(sql, tokens, rows, read))
         return std::make_unique<NoRowsCursor>();
     StatementGuard guard{prepare(sql, tokens)};
     sqlite3_stmt *stmt = guard.stmt;

@@ -36,6 +36,8 @@ public:
     void close() noexcept override;
     std::int64_t execute(std::string_view sql) override;
     std::unique_ptr<Cursor> open(std::string_view sql) override;
+    std::int64_t execute(std::string_view sql, const std::vector<Token> &tokens) override;
+    std::unique_ptr<Cursor> open(std::string_view sql, const std::vector<Token> &tokens) override;
     void interrupt() noexcept override;
     void clearInterrupt() noexcept override;
     bool waitingForLock() const noexcept override { return waitingForLock_; }
@@ -57,7 +59,12 @@ private:
     long long schemaVersion();
     // The start of every statement: the checks, the tokens, the dictionary brought up to date;
     // true (with its rows) when the engine answered the statement itself.
-    bool begin(std::string_view sql, std::vector<Token> &tokens, std::int64_t &ownRows);
+    std::int64_t executeRead(std::string_view sql, const std::vector<Token> *read);
+    std::unique_ptr<Cursor> openRead(std::string_view sql, const std::vector<Token> *read);
+    // Reads the statement (or takes the tokens read already) and runs it when it is one of
+    // the session's own; true then.
+    bool begin(std::string_view sql, std::vector<Token> &tokens, std::int64_t &ownRows,
+               const std::vector<Token> *read = nullptr);
     // Steps a statement without rows to its end.
     void runToEnd(sqlite3_stmt *stmt);
     // Statements the engine answers itself (EXPLAIN PLAN, COMMIT outside a transaction);

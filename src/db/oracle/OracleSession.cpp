@@ -21,10 +21,12 @@ std::atomic<int> fetchRows{kDefaultOracleFetchRows};
 
 // The statement text as the server takes it: a SQL statement without the ";" a script puts
 // after it (ORA-00911 otherwise); a PL/SQL block keeps its own.
-std::string_view serverText(std::string_view sql) {
+std::string_view serverText(std::string_view sql, const std::vector<Token> *read = nullptr) {
+    const std::string_view whole = sql;
     while (!sql.empty() && std::string_view(" \t\r\n").find(sql.back()) != std::string_view::npos)
         sql.remove_suffix(1);
-    if (!sql.empty() && sql.back() == ';' && !isPlSql(tokenize(sql)))
+    if (!sql.empty() && sql.back() == ';' &&
+        !isPlSql(read && covers(*read, whole) ? *read : tokenize(sql)))
         sql.remove_suffix(1);
     return sql;
 }
@@ -79,8 +81,17 @@ public:
         release();
     }
 
-    std::int64_t execute(std::string_view sql) override {
-        Statement statement(*this, serverText(sql));
+    std::int64_t execute(std::string_view sql) override { return executeRead(sql, nullptr); }
+    std::int64_t execute(std::string_view sql, const std::vector<Token> &tokens) override {
+        return executeRead(sql, &tokens);
+    }
+    std::unique_ptr<Cursor> open(std::string_view sql) override { return openRead(sql, nullptr); }
+    std::unique_ptr<Cursor> open(std::string_view sql, const std::vector<Token> &tokens) override {
+        return openRead(sql, &tokens);
+    }
+
+    std::int64_t executeRead(std::string_view sql, const std::vector<Token> *read) {
+        Statement statement(*this, serverText(sql, read));
         if (statement.isQuery()) {
             statement.run(0, kDefault);
             return 0;
@@ -90,8 +101,8 @@ public:
         return statement.rowCount();
     }
 
-    std::unique_ptr<Cursor> open(std::string_view sql) override {
-        auto statement = std::make_unique<Statement>(*this, serverText(sql));
+    std::unique_ptr<Cursor> openRead(std::string_view sql, const std::vector<Token> *read) {
+        auto statement = std::make_unique<Statement>(*this, serverText(sql, read));
         if (!statement->isQuery()) {
             statement->run(1, kCommitOnSuccess);
             return std::make_unique<OracleCursor>(nullptr, 0);
