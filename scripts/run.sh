@@ -3,5 +3,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-scripts/build.sh
+scripts/build.sh brindlemark # the program only; the test command builds the rest
 exec build/src/app/brindlemark "$@"

@@ -75,7 +75,10 @@ HistoryPanel::HistoryPanel(QueryHistory &history, QWidget *parent)
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view_->setWordWrap(false);
     view_->verticalHeader()->hide();
-    view_->horizontalHeader()->setStretchLastSection(true);
+    // The statement takes the room the other columns leave; they fit their text.
+    view_->horizontalHeader()->setStretchLastSection(false);
+    view_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    view_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     view_->setContextMenuPolicy(Qt::CustomContextMenu);
     view_->installEventFilter(this);
     auto *layout = new QVBoxLayout(this);

@@ -41,6 +41,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 MDIMain::MDIMain(QWidget *parent)
     : QMainWindow(parent),
@@ -126,6 +127,10 @@ void MDIMain::buildLeftPanel() {
     const auto tree = [](const char *name, const char *description) {
         auto *page = new QWidget;
         auto *treeWidget = new QTreeWidget(page);
+        // The tree fills its page, a little off the tab's left edge.
+        auto *fill = new QVBoxLayout(page);
+        fill->setContentsMargins(bm::twipsToPixels(40), 0, 0, 0);
+        fill->addWidget(treeWidget);
         treeWidget->setObjectName(name);
         treeWidget->setAccessibleName(description);
         treeWidget->setHeaderHidden(true);
@@ -265,19 +270,12 @@ int MDIMain::browserWidth() const {
 void MDIMain::layOutLeftPanel() {
     // Each size is applied on its own; one the controls cannot take leaves that control alone.
     const int width = bm::pixelsToTwips(picLeft->width());
-    const int height = bm::pixelsToTwips(picLeft->height());
     const int tabHeight = bm::pixelsToTwips(this->height()) - tabLeft->y() - 1000;
     if (tabHeight > 0)
         tabLeft->setFixedHeight(std::min(bm::twipsToPixels(tabHeight), picLeft->height()));
     if (width - 100 > 0)
         tabLeft->setFixedWidth(bm::twipsToPixels(width - 100));
-    for (QTreeWidget *tree : {trvObjects, trvDictionary, trvQueries}) {
-        const QWidget *page = tree->parentWidget();
-        const int treeWidth = bm::twipsToPixels(width - 200);
-        const int treeHeight = std::min(bm::twipsToPixels(height - 500), page->height());
-        if (treeWidth > 0 && treeHeight > 0)
-            tree->setGeometry(bm::twipsToPixels(40), 0, treeWidth, treeHeight);
-    }
+    // The trees fill their pages by the pages' layouts.
 }
 
 void MDIMain::resizeEvent(QResizeEvent *event) {

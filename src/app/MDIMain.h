@@ -54,6 +54,8 @@ public:
     void Initialise_Form();
     void Show_Browser(bool show);
     frmQuery *New_Query();
+    // Shows a query window just added: maximised or at a usable size, active.
+    void showNewQueryWindow(QMdiSubWindow *sub);
 
     // Query documents: opening, saving and the questions before a changed window closes.
     void Show_Open_Dialog();

@@ -2,11 +2,33 @@
 
 #include "common/Prompt.h"
 #include "query/QueryPrintJob.h"
+#include "query/QueryDocument.h"
 #include "query/frmQuery.h"
 #include "sql/AppError.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QPrinter>
+#include <QPrinterInfo>
+#include <QStandardPaths>
+
+void PrintCommands::proposeDocument(QPrinter &printer, const QString &fileName,
+                                    const QString &caption) {
+    // The job is named after the query file (or the untitled window's name); a PDF goes beside
+    // the query file, or to the documents folder when there is none.
+    const QFileInfo file(fileName);
+    const QString name = fileName.isEmpty() ? caption.section(" - ", -1).trimmed() : file.fileName();
+    printer.setDocName(name);
+    const QString folder =
+        fileName.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                           : file.absolutePath();
+    const QString base = fileName.isEmpty() ? name : file.completeBaseName();
+    // With printers to choose from, the dialog keeps the usual printer and proposes the PDF's
+    // name from the job's; with none, printing is to a PDF file and its path is proposed whole.
+    if (QPrinterInfo::availablePrinters().isEmpty())
+        printer.setOutputFileName(QDir(folder).filePath(base + ".pdf"));
+}
 
 void PrintCommands::printFocusedPane(frmQuery *query, bool preview, bm::Prompt &prompt) {
     if (!query)
@@ -18,7 +40,7 @@ void PrintCommands::printFocusedPane(frmQuery *query, bool preview, bm::Prompt &
         return;
     }
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(query->windowTitle().trimmed());
+    proposeDocument(printer, query->document().fileName(), query->windowTitle());
     if (job->hasSelection())
         printer.setPrintRange(QPrinter::Selection);
 

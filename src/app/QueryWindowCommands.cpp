@@ -5,6 +5,7 @@
 #include "MDIMain.h"
 #include "common/ErrorReport.h"
 #include "common/Icons.h"
+#include "editor/SqlEditor.h"
 #include "query/frmQuery.h"
 
 #include <QAction>
@@ -12,6 +13,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScopedValueRollback>
+#include <QStyle>
+#include <algorithm>
 
 frmQuery *MDIMain::New_Query() {
     frmQuery *query = nullptr;
@@ -32,14 +35,39 @@ frmQuery *MDIMain::New_Query() {
                 history_->refresh();
         });
         sub->setWindowIcon(iconFor("query")); // not the toolkit's own logo
-        if (QueryCount == 1)
-            sub->showMaximized();
-        else
-            sub->showNormal();
-        mdiArea->setActiveSubWindow(sub);
+        showNewQueryWindow(sub);
         query->setUnSavedChanges(false);
+        query->txtSQL->setFocus(); // typing goes to the window the user sees
     });
     return query;
+}
+
+void MDIMain::showNewQueryWindow(QMdiSubWindow *sub) {
+    // Maximised as the first window is, and as the others are when one of them is; otherwise
+    // at a usable size, a step below and to the right of the active window. Never the bare
+    // title bar the window's own size hint would give.
+    QMdiSubWindow *previous = mdiArea->activeSubWindow();
+    bool othersMaximised = QueryCount == 1;
+    for (QMdiSubWindow *other : mdiArea->subWindowList())
+        if (other != sub && other->isMaximized())
+            othersMaximised = true;
+    if (othersMaximised) {
+        sub->showMaximized();
+    } else {
+        const QRect area = mdiArea->viewport()->rect();
+        const QSize size(std::max(area.width() * 2 / 3, std::min(area.width(), 480)),
+                         std::max(area.height() * 2 / 3, std::min(area.height(), 360)));
+        QPoint at(0, 0);
+        if (previous && previous != sub) {
+            const int step = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub);
+            at = previous->pos() + QPoint(step, step);
+            if (at.x() + size.width() > area.width() || at.y() + size.height() > area.height())
+                at = QPoint(0, 0);
+        }
+        sub->setGeometry(QRect(at, size));
+        sub->showNormal();
+    }
+    mdiArea->setActiveSubWindow(sub);
 }
 
 void MDIMain::Show_Open_Dialog() {

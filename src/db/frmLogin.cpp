@@ -31,6 +31,13 @@ frmLogin::frmLogin(QWidget *parent) : QDialog(parent) {
     txtPassword = field("txtPassword");
     txtPassword->setEchoMode(QLineEdit::Password);
     txtServiceName = field("txtServiceName");
+    // What to type on a first start: the bundled sample database answers to "demo".
+    txtServiceName->setPlaceholderText("demo");
+    lblHint = new QLabel("An Oracle net service name, an SQLite file,\nor demo for the sample "
+                         "database.",
+                         this);
+    lblHint->setObjectName("lblHint");
+    lblHint->setAccessibleDescription(lblHint->text());
     const DialogButtons buttons = makeDialogButtons(this, "OK", "Cancel");
     cmdOK = buttons.ok;
     cmdCancel = buttons.cancel;
@@ -44,6 +51,7 @@ frmLogin::frmLogin(QWidget *parent) : QDialog(parent) {
     fields->addRow("&User Name:", txtUserId);
     fields->addRow("&Password:", txtPassword);
     fields->addRow("&Service Name:", txtServiceName);
+    fields->addRow(lblHint);
     auto *top = new QHBoxLayout;
     top->addWidget(Picture1, 0, Qt::AlignTop);
     top->addLayout(fields);

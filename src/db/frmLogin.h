@@ -22,6 +22,8 @@ public:
     QPushButton *cmdOK;
     QPushButton *cmdCancel;
     QLabel *Picture1;
+    // The line under the fields that says what the service name may be.
+    QLabel *lblHint;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -57,8 +57,7 @@ SqlEditor::SqlEditor(QWidget *parent)
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     setTabStopDistance(4 * fontMetrics().horizontalAdvance(' '));
     setLineWrapMode(QPlainTextEdit::NoWrap);
-    connect(this, &QPlainTextEdit::blockCountChanged, this,
-            [this] { setViewportMargins(lineNumberWidth(), 0, 0, 0); });
+    connect(this, &QPlainTextEdit::blockCountChanged, this, &SqlEditor::fitLineNumbers);
     connect(this, &QPlainTextEdit::updateRequest, this, [this](const QRect &rect, int dy) {
         if (dy)
             lineNumbers_->scroll(0, dy);
@@ -66,8 +65,16 @@ SqlEditor::SqlEditor(QWidget *parent)
             lineNumbers_->update(0, rect.y(), lineNumbers_->width(), rect.height());
     });
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &SqlEditor::markCurrentLine);
-    setViewportMargins(lineNumberWidth(), 0, 0, 0);
+    fitLineNumbers();
     markCurrentLine();
+}
+
+void SqlEditor::fitLineNumbers() {
+    // The margin and the numbers' own widget are always the same width: the text starts
+    // where the numbers end, however many lines there are.
+    setViewportMargins(lineNumberWidth(), 0, 0, 0);
+    const QRect area = contentsRect();
+    lineNumbers_->setGeometry(area.left(), area.top(), lineNumberWidth(), area.height());
 }
 
 void SqlEditor::clearText() {
@@ -85,8 +92,7 @@ int SqlEditor::lineNumberWidth() const {
 
 void SqlEditor::resizeEvent(QResizeEvent *event) {
     QPlainTextEdit::resizeEvent(event);
-    const QRect area = contentsRect();
-    lineNumbers_->setGeometry(area.left(), area.top(), lineNumberWidth(), area.height());
+    fitLineNumbers();
 }
 
 void SqlEditor::focusInEvent(QFocusEvent *event) {

@@ -20,6 +20,8 @@ public:
     // The margin's width for the current number of lines.
     int lineNumberWidth() const;
     void paintLineNumbers(QPaintEvent *event);
+    // Sizes the line-number margin for the number of lines.
+    void fitLineNumbers();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -77,12 +77,13 @@ void frmQuery::buildControls() {
     NumericKeyFilter::install(txtMaxRecords);
     Label1->setBuddy(txtMaxRecords);
 
-    // The option strip along the top, left to right.
-    int x = 60;
+    // The option strip along the top, left to right; each control at least as wide as its
+    // text needs, so that no caption or choice is cut.
+    int x = bm::twipsToPixels(60);
     const auto strip = [&](QWidget *widget, int widthTwips) {
-        widget->setGeometry(bm::twipsToPixels(x), bm::twipsToPixels(40),
-                            bm::twipsToPixels(widthTwips), bm::twipsToPixels(300));
-        x += widthTwips + 60;
+        const int width = std::max(bm::twipsToPixels(widthTwips), widget->sizeHint().width());
+        widget->setGeometry(x, bm::twipsToPixels(40), width, bm::twipsToPixels(300));
+        x += width + bm::twipsToPixels(60);
     };
     strip(chkShowResults, 1500);
     strip(chkShowPlan, 2200);

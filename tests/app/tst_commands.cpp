@@ -34,6 +34,9 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QPrinterInfo>
+#include <QDir>
+#include <QFileInfo>
 #include <QtTest>
 #include <functional>
 
@@ -373,6 +376,32 @@ private slots:
         main->action("mnuFileDisconnect")->trigger();
         QVERIFY(main->action("mnuFileConnect")->isEnabled());
         QVERIFY(!main->action("mnuFileDisconnect")->isEnabled());
+    }
+
+    // The print dialog proposes the query file's own name, as a PDF beside it; an untitled
+    // window's name in the documents folder. Never a name made of the window's caption.
+    void printProposesTheFilesName() {
+        start();
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        const QString untitled = query->windowTitle().section(" - ", -1).trimmed();
+        const QString saved = env.file("reports/monthly.totals.sql");
+        QDir().mkpath(QFileInfo(saved).absolutePath());
+        for (const QString &file : {QString(), saved}) {
+            if (!file.isEmpty())
+                query->setFileName(file);
+            query->txtSQL->setFocus();
+            prompt.printProposals.clear();
+            main->action("mnuFilePrint")->trigger(); // cancelled: no answer given
+            QCOMPARE(prompt.printProposals.size(), 1);
+            const QString expectedName = file.isEmpty() ? untitled : "monthly.totals.sql";
+            const QString expectedPdf =
+                file.isEmpty() ? documents + "/" + untitled + ".pdf"
+                               : QFileInfo(saved).absolutePath() + "/monthly.totals.pdf";
+            QString expected = expectedName + " | ";
+            if (QPrinterInfo::availablePrinters().isEmpty())
+                expected += expectedPdf;
+            QCOMPARE(prompt.printProposals[0], expected);
+        }
     }
 
     // Print takes the pane that had the focus: the three text panes print as text, the whole

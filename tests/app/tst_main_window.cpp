@@ -11,11 +11,13 @@
 #include "common/Twips.h"
 #include "db/modDatabase.h"
 #include "editor/SqlEditor.h"
+#include "favourites/FavouritesTree.h"
 #include "query/ResultGrid.h"
 #include "query/frmQuery.h"
 #include "settings/AppOptions.h"
 
 #include <QAction>
+#include <QFile>
 #include <QComboBox>
 #include <QLabel>
 #include <QMdiArea>
@@ -226,7 +228,7 @@ private slots:
         frmQuery *second = main->activeQuery();
         QVERIFY(second != first);
         QCOMPARE(second->windowTitle(), QString(" Query - Untitled2"));
-        QVERIFY(!main->subWindowOf(second)->isMaximized());
+        QVERIFY(main->subWindowOf(second)->isMaximized()); // as the first one is
         QCOMPARE(main->QueryCount, 2);
         main->subWindowOf(second)->close();
         main->subWindowOf(first)->close();
@@ -236,6 +238,56 @@ private slots:
         QCOMPARE(main->activeQuery()->windowTitle(), QString(" Query - Untitled3"));
         main->toolButton("new")->menu()->actions().value(0)->trigger();
         QCOMPARE(main->activeQuery()->windowTitle(), QString(" Query - Untitled4"));
+    }
+
+    // However a query window is opened, it opens visible at a usable size, maximised while the
+    // others are, and its editor has the keyboard; after Window > Tile a new one opens at two
+    // thirds of the area, not as a bare title bar.
+    void newWindowsOpenUsable() {
+        auto main = loaded();
+        main->show();
+        QApplication::setActiveWindow(main.get());
+        if (!QTest::qWaitForWindowActive(main.get()))
+            QSKIP("the platform gives no active window");
+        // A new file for each opening: an open file is not opened twice.
+        int files = 0;
+        const auto newScript = [&] {
+            const QString path = env.file(QString("script%1.sql").arg(++files));
+            QFile file(path);
+            if (file.open(QIODevice::WriteOnly))
+                file.write("SELECT 1 FROM dual");
+            return path;
+        };
+        const QList<std::pair<const char *, std::function<void()>>> ways = {
+            {"File > New", [&] { main->action("mnuFileNew")->trigger(); }},
+            {"File > Open", [&] { main->Open_File(newScript()); }},
+            {"a favourite", [&] { emit main->favourites()->openFile(newScript()); }},
+        };
+        for (const bool tiled : {false, true}) {
+            if (tiled)
+                main->action("mnuWindowTileHorizontal")->trigger();
+            for (const auto &[way, open] : ways) {
+                open();
+                frmQuery *query = main->activeQuery();
+                QVERIFY2(query, way);
+                QMdiSubWindow *sub = main->subWindowOf(query);
+                QVERIFY2(sub->isVisible(), way);
+                const QSize area = main->mdiArea->viewport()->size();
+                if (tiled) {
+                    QVERIFY2(!sub->isMaximized(), way);
+                    QVERIFY2(sub->width() >= area.width() * 2 / 3 - 1, way);
+                    QVERIFY2(sub->height() >= area.height() * 2 / 3 - 1, way);
+                } else {
+                    QVERIFY2(sub->isMaximized(), way);
+                }
+                QVERIFY2(query->txtSQL->isVisible(), way);
+                QTRY_VERIFY2(QApplication::focusWidget() == query->txtSQL, way);
+                QTest::keyClicks(QApplication::focusWidget(), "x");
+                QVERIFY2(query->txtSQL->toPlainText().contains("x"), way); // the key reached it
+                if (tiled)
+                    main->action("mnuWindowTileHorizontal")->trigger();
+            }
+        }
     }
 
     void browserPanelAndSplitter() {

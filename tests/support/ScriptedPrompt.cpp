@@ -54,6 +54,7 @@ QString printRangeText(const QPrinter &printer) {
 
 bool ScriptedPrompt::print(QPrinter &printer) {
     printDialogs.append("print: " + printRangeText(printer));
+    printProposals.append(printer.docName() + " | " + printer.outputFileName());
     return answerPrint(printAnswers, printer);
 }
 

@@ -38,6 +38,8 @@ public:
     QStringList dialogs;      // the objectName of each dialog shown
     QStringList fileDialogs;  // "open: title" or "save: title", with the filter after " | "
     QStringList printDialogs; // "print: selection" or "print: all", "preview: ..." likewise
+    // What each print dialog was given to propose: "document name | output file".
+    QStringList printProposals;
 
     QMessageBox::StandardButton message(QMessageBox::Icon icon,
                                         QMessageBox::StandardButtons buttons, const QString &title,
