@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <algorithm>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -75,10 +76,8 @@ HistoryPanel::HistoryPanel(QueryHistory &history, QWidget *parent)
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view_->setWordWrap(false);
     view_->verticalHeader()->hide();
-    // The statement takes the room the other columns leave; they fit their text.
     view_->horizontalHeader()->setStretchLastSection(false);
-    view_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    view_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    view_->viewport()->installEventFilter(this); // its width sizes the columns
     view_->setContextMenuPolicy(Qt::CustomContextMenu);
     view_->installEventFilter(this);
     auto *layout = new QVBoxLayout(this);
@@ -135,6 +134,19 @@ void HistoryPanel::refresh() {
     model_->setEntries(history_.recent(filter_->text()));
     if (model_->rowCount() > 0 && !view_->currentIndex().isValid())
         view_->setCurrentIndex(model_->index(0, 0));
+    fitColumns();
+}
+
+void HistoryPanel::fitColumns() {
+    // The other columns fit their text; the statement takes the room they leave, and never
+    // less than half the list (the list then scrolls sideways).
+    int others = 0;
+    for (int column = 1; column < model_->columnCount(); ++column) {
+        view_->resizeColumnToContents(column);
+        others += view_->columnWidth(column);
+    }
+    const int room = view_->viewport()->width();
+    view_->setColumnWidth(0, std::max(room - others, room / 2));
 }
 
 QString HistoryPanel::currentStatement() const {
@@ -143,6 +155,8 @@ QString HistoryPanel::currentStatement() const {
 }
 
 bool HistoryPanel::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == view_->viewport() && event->type() == QEvent::Resize)
+        fitColumns();
     if (watched == view_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && view_->currentIndex().isValid()) {

@@ -36,6 +36,8 @@ public:
 
     // Reads the history again (after a batch, or when the filter changes).
     void refresh();
+    // Sizes the columns to the list's width and their text.
+    void fitColumns();
     QLineEdit *filter() const { return filter_; }
     QTableView *view() const { return view_; }
     HistoryModel *model() const { return model_; }

@@ -29,6 +29,7 @@ void DictionaryTree::Load_Dictionary() {
     QTreeWidgetItem *placeholder =
         nodes_.add(nullptr, QString(), QString::fromUtf8(SchemaTree::kWaitingText), QString(),
                    SchemaTree::kLoadingTag);
+    KeyedTree::markAsNote(placeholder);
     BackgroundRead job;
     job.sql = "SELECT TABLE_NAME FROM DICTIONARY WHERE TABLE_NAME LIKE 'USER%'";
     job.label = "..MDIMain.Load_Dictionary";
@@ -61,7 +62,8 @@ void DictionaryTree::Load_Dictionary() {
         nodes_.clear();
         reading_ = false;
         const QString reason = QString::fromStdString(error.description());
-        nodes_.add(nullptr, QString(), reason, QString(), SchemaTree::kFailedTag);
+        KeyedTree::markAsNote(
+            nodes_.add(nullptr, QString(), reason, QString(), SchemaTree::kFailedTag));
         emit status("The dictionary could not be read: " + reason);
     };
     if (!readInBackground(this, std::move(job)))

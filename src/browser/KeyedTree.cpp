@@ -2,6 +2,8 @@
 
 #include "common/Icons.h"
 
+#include <QFont>
+#include <QPalette>
 #include <QRegularExpression>
 #include <QTreeWidget>
 #include <algorithm>
@@ -75,6 +77,13 @@ QList<QTreeWidgetItem *> KeyedTree::nodesInOrder() const {
         return a->data(0, kOrderRole).toULongLong() < b->data(0, kOrderRole).toULongLong();
     });
     return nodes;
+}
+
+void KeyedTree::markAsNote(QTreeWidgetItem *node) {
+    QFont font = node->font(0);
+    font.setItalic(true);
+    node->setFont(0, font);
+    node->setForeground(0, QPalette().brush(QPalette::PlaceholderText));
 }
 
 QString KeyedTree::key(const QTreeWidgetItem *node) {

@@ -33,6 +33,9 @@ public:
     // Every node, in the order it was added.
     QList<QTreeWidgetItem *> nodesInOrder() const;
 
+    // Shows the node as a note about its folder (waiting, loading, a failure), not an object.
+    static void markAsNote(QTreeWidgetItem *node);
+
     static QString key(const QTreeWidgetItem *node);
     static QString tag(const QTreeWidgetItem *node);
 

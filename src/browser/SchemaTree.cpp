@@ -98,10 +98,11 @@ void SchemaTree::readFolder(QTreeWidgetItem *folder, const QString &sql, const c
     };
     QTreeWidgetItem *placeholder =
         nodes_.add(folder, QString(), QString::fromUtf8(kWaitingText), QString(), kLoadingTag);
+    KeyedTree::markAsNote(placeholder);
     BackgroundRead job;
     job.sql = sql;
     job.label = label;
-    job.started = [this, current] {
+    job.started = [current] {
         if (QTreeWidgetItem *node = current())
             if (node->childCount() == 1 && KeyedTree::tag(node->child(0)) == kLoadingTag)
                 node->child(0)->setText(0, QString::fromUtf8(kLoadingText));
@@ -136,7 +137,7 @@ void SchemaTree::readFolder(QTreeWidgetItem *folder, const QString &sql, const c
 void SchemaTree::showFailure(QTreeWidgetItem *folder, const QString &what,
                              const bm::AppError &error) {
     const QString reason = QString::fromStdString(error.description());
-    nodes_.add(folder, QString(), reason, QString(), kFailedTag);
+    KeyedTree::markAsNote(nodes_.add(folder, QString(), reason, QString(), kFailedTag));
     emit status(what + " could not be read: " + reason);
 }
 
