@@ -41,8 +41,7 @@ namespace EditCommands {
 
 void copy(frmQuery *query) {
     onFocused(
-        query,
-        [](auto *edit) { QGuiApplication::clipboard()->setText(selectedText(edit)); },
+        query, [](auto *edit) { QGuiApplication::clipboard()->setText(selectedText(edit)); },
         [](QLineEdit *edit) { QGuiApplication::clipboard()->setText(edit->selectedText()); },
         [](ResultGrid *grid) { grid->copySelection(); });
 }
@@ -71,8 +70,7 @@ void paste(frmQuery *query) {
 
 void selectAll(frmQuery *query) {
     onFocused(
-        query, [](auto *edit) { edit->selectAll(); },
-        [](QLineEdit *edit) { edit->selectAll(); },
+        query, [](auto *edit) { edit->selectAll(); }, [](QLineEdit *edit) { edit->selectAll(); },
         [](ResultGrid *grid) { grid->selectEveryCell(); });
 }
 

@@ -6,13 +6,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
-#include <algorithm>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 void HistoryModel::setEntries(QList<HistoryEntry> entries) {
     beginResetModel();

@@ -1,8 +1,8 @@
 #include "PrintCommands.h"
 
 #include "common/Prompt.h"
-#include "query/QueryPrintJob.h"
 #include "query/QueryDocument.h"
+#include "query/QueryPrintJob.h"
 #include "query/frmQuery.h"
 #include "sql/AppError.h"
 
@@ -18,11 +18,12 @@ void PrintCommands::proposeDocument(QPrinter &printer, const QString &fileName,
     // The job is named after the query file (or the untitled window's name); a PDF goes beside
     // the query file, or to the documents folder when there is none.
     const QFileInfo file(fileName);
-    const QString name = fileName.isEmpty() ? caption.section(" - ", -1).trimmed() : file.fileName();
+    const QString name =
+        fileName.isEmpty() ? caption.section(" - ", -1).trimmed() : file.fileName();
     printer.setDocName(name);
-    const QString folder =
-        fileName.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-                           : file.absolutePath();
+    const QString folder = fileName.isEmpty()
+                               ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                               : file.absolutePath();
     const QString base = fileName.isEmpty() ? name : file.completeBaseName();
     // With printers to choose from, the dialog keeps the usual printer and proposes the PDF's
     // name from the job's; with none, printing is to a PDF file and its path is proposed whole.

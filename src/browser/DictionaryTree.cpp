@@ -35,7 +35,8 @@ void DictionaryTree::Load_Dictionary() {
     job.label = "..MDIMain.Load_Dictionary";
     job.started = [this, read] {
         if (read == read_ && nodes_.widget()->topLevelItemCount() == 1)
-            nodes_.widget()->topLevelItem(0)->setText(0, QString::fromUtf8(SchemaTree::kLoadingText));
+            nodes_.widget()->topLevelItem(0)->setText(0,
+                                                      QString::fromUtf8(SchemaTree::kLoadingText));
     };
     job.done = [this, read](std::shared_ptr<bm::db::Recordset> rows) {
         if (read != read_)
@@ -66,7 +67,9 @@ void DictionaryTree::Load_Dictionary() {
             nodes_.add(nullptr, QString(), reason, QString(), SchemaTree::kFailedTag));
         emit status("The dictionary could not be read: " + reason);
     };
-    if (!readInBackground(this, std::move(job)))
+    bool waits = false;
+    readInBackground(this, std::move(job), &waits);
+    if (!waits)
         placeholder->setText(0, QString::fromUtf8(SchemaTree::kLoadingText));
 }
 

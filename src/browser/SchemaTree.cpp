@@ -4,6 +4,7 @@
 
 #include "common/ErrorReport.h"
 #include "db/BackgroundRead.h"
+#include "db/ConnectionWorker.h"
 
 #include <QTreeWidget>
 
@@ -26,6 +27,18 @@ SchemaTree::SchemaTree(QTreeWidget *tree, QMenu *popup, QAction *open, QObject *
     : QObject(parent), nodes_(tree) {
     connect(tree, &QTreeWidget::itemExpanded, this,
             [this](QTreeWidgetItem *node) { trvObjects_Expand(node); });
+    // Closing a folder whose read waits or runs (a slow dictionary, a dead network) stops the
+    // read; opening it again reads afresh.
+    connect(tree, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem *node) {
+        const QString key = KeyedTree::key(node);
+        if (const void *reader = readers_.value(key)) {
+            reads_.remove(key);
+            readers_.remove(key);
+            ConnectionWorker::instance().stop(reader);
+            nodes_.removeChildren(node);
+            nodes_.add(node, QString(), QString(), QString(), "DUMMY"); // keeps its expand button
+        }
+    });
     new OpenGestures(
         tree, popup, open,
         {[this] { Open_Table(); }, [this] { return openable(); }, [this] { return openable(); }});
@@ -45,6 +58,7 @@ void SchemaTree::Initialise_Schema_Tree() {
     runReporting("..MDIMain.Initialise_Schema_Tree", [&] {
         nodes_.clear();
         reads_.clear(); // answers to reads of the old tree are of no use
+        readers_.clear();
         const struct {
             const char *key, *text, *dummy, *tag;
         } folders[] = {{"T12345", "Tables", "TABLES_DUMMYNODE", "TABLES"},
@@ -93,8 +107,10 @@ void SchemaTree::readFolder(QTreeWidgetItem *folder, const QString &sql, const c
         return reads_.value(key) == read ? nodes_.find(key) : nullptr;
     };
     const auto settle = [this, key, read] {
-        if (reads_.value(key) == read)
+        if (reads_.value(key) == read) {
             reads_.remove(key);
+            readers_.remove(key);
+        }
     };
     QTreeWidgetItem *placeholder =
         nodes_.add(folder, QString(), QString::fromUtf8(kWaitingText), QString(), kLoadingTag);
@@ -130,7 +146,9 @@ void SchemaTree::readFolder(QTreeWidgetItem *folder, const QString &sql, const c
         else
             showFailure(node, node->text(0), error);
     };
-    if (!readInBackground(this, std::move(job)))
+    bool waits = false;
+    readers_.insert(key, readInBackground(this, std::move(job), &waits));
+    if (!waits)
         placeholder->setText(0, QString::fromUtf8(kLoadingText));
 }
 
@@ -226,7 +244,8 @@ void SchemaTree::Load_Sessions(QTreeWidgetItem *folder) {
         [this](bm::db::Recordset &rows) {
             QList<QTreeWidgetItem *> batch;
             for (; !rows.eof(); rows.moveNext()) {
-                QString text = fieldText(rows, "USERNAME") + " (" + fieldText(rows, "PROGRAM") + ")";
+                QString text =
+                    fieldText(rows, "USERNAME") + " (" + fieldText(rows, "PROGRAM") + ")";
                 text.remove("\r\n");
                 if (QTreeWidgetItem *node =
                         nodes_.make("ID:" + fieldText(rows, "PID"), text, "sessions"))
@@ -238,7 +257,8 @@ void SchemaTree::Load_Sessions(QTreeWidgetItem *folder) {
             // Reading the sessions needs rights a user may not have: a placeholder says so, and
             // the status bar says why.
             nodes_.add(node, QString(), "<Not Available>");
-            emit status("Sessions could not be read: " + QString::fromStdString(error.description()));
+            emit status("Sessions could not be read: " +
+                        QString::fromStdString(error.description()));
         });
 }
 

@@ -70,9 +70,8 @@ private:
     bool openable() const;
     // Reads the folder's rows on the connection worker and puts the nodes build makes from
     // them under the folder; meanwhile the folder shows a waiting or loading node.
-    void readFolder(QTreeWidgetItem *folder, const QString &sql, const char *label,
-                    Builder build, std::function<void(QTreeWidgetItem *, const bm::AppError &)>
-                                       failed = {});
+    void readFolder(QTreeWidgetItem *folder, const QString &sql, const char *label, Builder build,
+                    std::function<void(QTreeWidgetItem *, const bm::AppError &)> failed = {});
     // One node a row of the statement's result, with the text the row gives.
     template <class Text>
     void loadRows(QTreeWidgetItem *folder, const QString &sql, const char *label, const char *image,
@@ -82,5 +81,7 @@ private:
     KeyedTree nodes_;
     // The read each folder (by key) waits for: a newer read of a folder replaces an older one.
     QHash<QString, quint64> reads_;
+    // Where each folder's read is on the connection worker, to stop it.
+    QHash<QString, const void *> readers_;
     quint64 lastRead_ = 0;
 };

@@ -72,7 +72,8 @@ void Write_Trace(const QString &entry) {
     }();
     Q_UNUSED(listening);
     // A password in a statement is never written to the trace.
-    TraceLog::instance().write(QString::fromStdString(bm::sql::withoutSecrets(entry.toStdString())));
+    TraceLog::instance().write(
+        QString::fromStdString(bm::sql::withoutSecrets(entry.toStdString())));
 }
 
 void Show_Trace() {

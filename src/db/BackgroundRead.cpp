@@ -1,6 +1,7 @@
 #include "BackgroundRead.h"
 
 #include "ConnectionWorker.h"
+#include "db/core/Session.h"
 #include "modDatabase.h"
 
 #include <QMetaObject>
@@ -25,7 +26,7 @@ struct Delivery {
 
 } // namespace
 
-bool readInBackground(QObject *receiver, BackgroundRead read) {
+const void *readInBackground(QObject *receiver, BackgroundRead read, bool *waits) {
     auto delivery = std::make_shared<Delivery>();
     delivery->receiver = receiver;
     delivery->watch = QObject::connect(receiver, &QObject::destroyed, [d = delivery.get()] {
@@ -40,14 +41,14 @@ bool readInBackground(QObject *receiver, BackgroundRead read) {
             shared->failed(error);
     };
     ConnectionWorker &worker = ConnectionWorker::instance();
-    const bool waits = worker.occupied();
+    if (waits)
+        *waits = worker.occupied();
     worker.submit({delivery.get(),
                    [delivery, shared, finish, fail] {
                        if (shared->started)
                            delivery->post(shared->started);
                        try {
-                           std::shared_ptr<bm::db::Recordset> rows =
-                               Get_Recordset(shared->sql, 0);
+                           std::shared_ptr<bm::db::Recordset> rows = Get_Recordset(shared->sql, 0);
                            delivery->post([shared, finish, rows] {
                                finish();
                                if (shared->done)
@@ -61,7 +62,7 @@ bool readInBackground(QObject *receiver, BackgroundRead read) {
                    },
                    {},
                    [delivery, fail] {
-                       delivery->post([fail] { fail(bm::AppError::closed("Connection")); });
+                       delivery->post([fail] { fail(bm::db::cancelledError("Connection")); });
                    }});
-    return waits;
+    return delivery.get();
 }

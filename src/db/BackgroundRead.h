@@ -25,5 +25,6 @@ struct BackgroundRead {
 };
 
 // Hands the read to the connection worker; the handlers run on the receiver's thread while the
-// receiver exists. Returns true when the read waits behind other work.
-bool readInBackground(QObject *receiver, BackgroundRead read);
+// receiver exists. Returns the read's place on the worker, for ConnectionWorker::stop() (a read
+// stopped fails as cancelled); waits is set when the read waits behind other work.
+const void *readInBackground(QObject *receiver, BackgroundRead read, bool *waits = nullptr);

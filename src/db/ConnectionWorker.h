@@ -71,8 +71,8 @@ public:
                 },
                 {},
                 [promise] {
-                    promise->set_exception(std::make_exception_ptr(
-                        bm::AppError::closed("ConnectionWorker")));
+                    promise->set_exception(
+                        std::make_exception_ptr(bm::AppError::closed("ConnectionWorker")));
                 }});
         return future.get();
     }

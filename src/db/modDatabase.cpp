@@ -75,25 +75,25 @@ void openOnTheWorker(bm::db::Connection &connection, const bm::db::SampleSource 
     bool done = false;
     QEventLoop loop;
     ConnectionWorker::instance().submit({&loop,
-                                        [&] {
-                                            try {
-                                                connection.open(sample);
-                                                if (then)
-                                                    then(connection);
-                                            } catch (...) {
-                                                failure = std::current_exception();
-                                            }
-                                            ConnectionWorker::instance().publishState();
-                                            QMetaObject::invokeMethod(
-                                                &loop,
-                                                [&] {
-                                                    done = true;
-                                                    loop.quit();
-                                                },
-                                                Qt::QueuedConnection);
-                                        },
-                                        {},
-                                        [&] { done = true; }});
+                                         [&] {
+                                             try {
+                                                 connection.open(sample);
+                                                 if (then)
+                                                     then(connection);
+                                             } catch (...) {
+                                                 failure = std::current_exception();
+                                             }
+                                             ConnectionWorker::instance().publishState();
+                                             QMetaObject::invokeMethod(
+                                                 &loop,
+                                                 [&] {
+                                                     done = true;
+                                                     loop.quit();
+                                                 },
+                                                 Qt::QueuedConnection);
+                                         },
+                                         {},
+                                         [&] { done = true; }});
     if (!done) {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
@@ -135,12 +135,11 @@ std::unique_ptr<bm::db::Recordset> Get_Recordset(const QString &SQL, qint32 MaxR
             ConnectionWorker &worker = ConnectionWorker::instance();
             // A caller off the worker waits a moment for its turn, never behind a long query.
             if (!worker.onWorker() && !worker.waitUntilFree(std::chrono::milliseconds(500)))
-                throw bm::AppError(bm::kErrGeneral, "Connection",
-                                   bm::db::Connection::kBusyMessage, bm::ErrorReason::Busy);
-            auto recordset = worker.call(
-                [&](bm::db::Connection &connection) {
-                    return connection.query(SQL.toStdString(), MaxRecords);
-                });
+                throw bm::AppError(bm::kErrGeneral, "Connection", bm::db::Connection::kBusyMessage,
+                                   bm::ErrorReason::Busy);
+            auto recordset = worker.call([&](bm::db::Connection &connection) {
+                return connection.query(SQL.toStdString(), MaxRecords);
+            });
             Write_Trace("<SUCCESS>");
             return recordset;
         } catch (...) {

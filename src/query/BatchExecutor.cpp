@@ -212,8 +212,7 @@ bool BatchExecutor::fetchRows(bm::db::Cursor &cursor, bm::db::Recordset &rows,
     }
 }
 
-void BatchExecutor::Run_SELECT_Query(const BatchRequest &request,
-                                     const BatchStatement &statement) {
+void BatchExecutor::Run_SELECT_Query(const BatchRequest &request, const BatchStatement &statement) {
     const QString &text = statement.text;
     QElapsedTimer clock;
     clock.start();
@@ -379,7 +378,8 @@ PlanResult BatchExecutor::fetchPlan(const QString &statement) {
 
 void BatchExecutor::Run_General_Query(const BatchStatement &statement) {
     try {
-        statementRows_ = Shared_Connection().execute(statement.text.toStdString(), statement.tokens);
+        statementRows_ =
+            Shared_Connection().execute(statement.text.toStdString(), statement.tokens);
         emit generalFinished();
     } catch (...) {
         failed(statement.text);

@@ -6,20 +6,19 @@
 
 #include "db/core/Session.h"
 
+#include "settings/OutputChoice.h"
+#include "sql/SqlTokenizer.h"
 #include <QElapsedTimer>
 #include <QIODevice>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <atomic>
-#include "settings/OutputChoice.h"
-#include "sql/SqlTokenizer.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
-
 
 struct BatchStatement {
     QString text;

@@ -7,7 +7,6 @@
 #include "frmQuery.h"
 #include "sql/AppError.h"
 
-
 QString planTableStatement() {
     return "CREATE TABLE PLAN_TABLE ("
            " statement_id    varchar2(30),"

@@ -206,7 +206,8 @@ void frmQuery::Form_Load() {
 
     // The user's options; a step that fails falls back to the grid and goes on.
     const auto fallBack = [this] { cboResults->setCurrentIndex(0); };
-    const int item = cboResults->findData(QVariant::fromValue(outputKindOf(AppOptions.OutputResults)));
+    const int item =
+        cboResults->findData(QVariant::fromValue(outputKindOf(AppOptions.OutputResults)));
     if (item >= 0)
         cboResults->setCurrentIndex(item);
     else
@@ -348,9 +349,8 @@ void frmQuery::TabStrip1_Click() {
         const QString key = selectedTabKey().toLower();
         QWidget *shown = nullptr;
         if (key == "results")
-            shown = outputChoice() == OutputKind::Grid
-                        ? static_cast<QWidget *>(grdResults)
-                        : static_cast<QWidget *>(txtResults);
+            shown = outputChoice() == OutputKind::Grid ? static_cast<QWidget *>(grdResults)
+                                                       : static_cast<QWidget *>(txtResults);
         else if (key == "messages")
             shown = txtMessage;
         else if (key == "statistics")

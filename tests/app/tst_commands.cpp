@@ -22,21 +22,21 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QPrinterInfo>
-#include <QDir>
-#include <QFileInfo>
 #include <QtTest>
 #include <functional>
 
@@ -382,7 +382,8 @@ private slots:
     // window's name in the documents folder. Never a name made of the window's caption.
     void printProposesTheFilesName() {
         start();
-        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        const QString documents =
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         const QString untitled = query->windowTitle().section(" - ", -1).trimmed();
         const QString saved = env.file("reports/monthly.totals.sql");
         QDir().mkpath(QFileInfo(saved).absolutePath());

@@ -11,10 +11,10 @@
 #include "db/frmLogin.h"
 #include "db/modDatabase.h"
 
+#include "query/PlanAndStats.h"
 #include <QLineEdit>
 #include <QPushButton>
 #include <sqlite3.h>
-#include "query/PlanAndStats.h"
 
 #include <QPlainTextEdit>
 #include <QtTest>
@@ -35,7 +35,7 @@ private slots:
         QCOMPARE(worker.call(MDIMain::Create_Plan_Table), QString());
         QVERIFY(prompt.dialogs.isEmpty() && prompt.messages.isEmpty());
         QTRY_COMPARE(traceWindow()->logText(),
-                 planTableStatement() + "\n\n" + planTableStatement() + "\n\n");
+                     planTableStatement() + "\n\n" + planTableStatement() + "\n\n");
         auto rs = cnDatabase->query("SELECT * FROM PLAN_TABLE", 0);
         QCOMPARE(rs->fieldCount(), 24);
         Close_Connection();

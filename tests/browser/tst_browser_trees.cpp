@@ -40,6 +40,10 @@ QStringList texts(const QTreeWidgetItem *node) {
     return out;
 }
 
+QStringList messageLines(frmQuery &window) {
+    return window.txtMessage->toPlainText().split('\n');
+}
+
 QTreeWidgetItem *child(QTreeWidgetItem *node, const QString &text) {
     for (int i = 0; i < node->childCount(); ++i)
         if (node->child(i)->text(0) == text)
@@ -239,8 +243,7 @@ private slots:
             folder(0)->setExpanded(false);
             folder(0)->setExpanded(true);
             QVERIFY(clock.elapsed() < 400); // it did not wait for the query
-            QCOMPARE(texts(folder(0)),
-                     QStringList{QString::fromUtf8(SchemaTree::kWaitingText)});
+            QCOMPARE(texts(folder(0)), QStringList{QString::fromUtf8(SchemaTree::kWaitingText)});
             QVERIFY(query->running());
             if (cancel)
                 query->Cancel_Query();
@@ -249,6 +252,25 @@ private slots:
             QCOMPARE(texts(folder(0)), QStringList({"DEPT", "EMP", "BONUS", "SALGRADE"}));
         }
         QVERIFY(prompt.messages.isEmpty() && prompt.dialogs == QStringList{"frmLogin"});
+    }
+
+    // Closing a folder whose read waits drops the read (the query runs on); opening it again
+    // reads afresh.
+    void closingAFolderStopsItsRead() {
+        frmQuery *query = main->activeQuery();
+        query->txtSQL->setPlainText("SELECT COUNT(*) FROM emp a, emp b, emp c, emp d, emp e");
+        query->Run_Queries();
+        QTRY_VERIFY(ConnectionWorker::instance().busy());
+        folder(0)->setExpanded(true);
+        QCOMPARE(texts(folder(0)), QStringList{QString::fromUtf8(SchemaTree::kWaitingText)});
+        folder(0)->setExpanded(false);
+        QVERIFY(schema()->idle());
+        QCOMPARE(folder(0)->childCount(), 1); // the expand button stays
+        QVERIFY(query->running());
+        QVERIFY(waitForRun(*query));
+        QCOMPARE(messageLines(*query).filter("cancel").size(), 0);
+        expand(folder(0));
+        QCOMPARE(texts(folder(0)), QStringList({"DEPT", "EMP", "BONUS", "SALGRADE"}));
     }
 
     // The tree goes while its read waits: the answer reaches nothing.

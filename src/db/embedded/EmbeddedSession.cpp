@@ -456,8 +456,8 @@ sqlite3_stmt *EmbeddedSession::prepare(std::string_view sql, const std::vector<T
     return stmt;
 }
 
-bool EmbeddedSession::begin(std::string_view sql, std::vector<Token> &tokens,
-                            std::int64_t &ownRows, const std::vector<Token> *read) {
+bool EmbeddedSession::begin(std::string_view sql, std::vector<Token> &tokens, std::int64_t &ownRows,
+                            const std::vector<Token> *read) {
     if (!db_)
         throw AppError::closed(kSource);
     if (interrupted_)
