@@ -1,5 +1,6 @@
-// The SQL editor on big scripts: one key press in the middle of a script of 100, 1,000 and
-// 10,000 lines (it must not grow with the script), and loading a 10 MB script until it shows.
+// The SQL editor on big scripts: one key press in the middle of a script of 100 to 100,000 lines
+// (it must not grow with the script), beside a bare QPlainTextEdit on the same script in the
+// same run, and loading a 10 MB script until it shows.
 
 #include "editor/SqlEditor.h"
 #include "editor/SqlHighlighter.h"
@@ -20,33 +21,45 @@ QString script(int lines) {
     return text;
 }
 
+// The mean time of one key press (typing and deleting a letter) in the middle of the text.
+double keyPress(QPlainTextEdit &editor, int lines) {
+    editor.resize(800, 600);
+    editor.show();
+    editor.setPlainText(script(lines));
+    if (auto *sql = qobject_cast<SqlEditor *>(&editor))
+        sql->highlighter()->finish();
+    QApplication::processEvents();
+    QTextCursor cursor = editor.textCursor();
+    cursor.setPosition(editor.document()->findBlockByNumber(lines / 2).position() + 10);
+    editor.setTextCursor(cursor);
+    editor.centerCursor();
+    editor.setFocus();
+    QApplication::processEvents();
+    constexpr int kPresses = 200;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < kPresses; ++i) {
+        QTest::keyClick(&editor, i % 2 ? Qt::Key_Backspace : Qt::Key_X);
+        QApplication::processEvents();
+    }
+    return clock.nsecsElapsed() / 1e6 / kPresses;
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
-    for (bool colouring : {true, false}) {
-        for (int lines : {100, 1000, 10000}) {
-            SqlEditor editor;
-            editor.highlighter()->setColouring(colouring);
-            editor.resize(800, 600);
-            editor.show();
-            editor.setPlainText(script(lines));
-            editor.highlighter()->finish();
-            QApplication::processEvents();
-            QTextCursor cursor = editor.textCursor();
-            cursor.setPosition(editor.document()->findBlockByNumber(lines / 2).position() + 10);
-            editor.setTextCursor(cursor);
-            editor.setFocus();
-            constexpr int kPresses = 200;
-            QElapsedTimer clock;
-            clock.start();
-            for (int i = 0; i < kPresses; ++i) {
-                QTest::keyClick(&editor, i % 2 ? Qt::Key_Backspace : Qt::Key_X);
-                QApplication::processEvents();
-            }
-            std::printf("key press in the middle of %6d lines, colouring %-3s: %.3f ms\n", lines,
-                        colouring ? "on" : "off", clock.nsecsElapsed() / 1e6 / kPresses);
-        }
+    for (int lines : {100, 1000, 10000, 100000}) {
+        SqlEditor coloured;
+        const double sql = keyPress(coloured, lines);
+        SqlEditor plain;
+        plain.highlighter()->setColouring(false);
+        const double uncoloured = keyPress(plain, lines);
+        QPlainTextEdit bare;
+        const double reference = keyPress(bare, lines);
+        std::printf("key press, %6d lines: editor %.3f ms (colouring off %.3f ms), bare "
+                    "QPlainTextEdit %.3f ms, ratio %.2f (target < 1 ms, within 2x)\n",
+                    lines, sql, uncoloured, reference, sql / reference);
     }
     {
         // A comment opened at the top: every line below changes colour, in slices.

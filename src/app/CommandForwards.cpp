@@ -31,6 +31,30 @@ void MDIMain::Clear_Window() {
     EditCommands::clearWindow(activeQuery());
 }
 
+void MDIMain::Find() {
+    EditCommands::find(activeQuery(), false);
+}
+
+void MDIMain::FindNext() {
+    EditCommands::findAgain(activeQuery(), false);
+}
+
+void MDIMain::FindPrevious() {
+    EditCommands::findAgain(activeQuery(), true);
+}
+
+void MDIMain::Replace() {
+    EditCommands::find(activeQuery(), true);
+}
+
+void MDIMain::GoToLine() {
+    EditCommands::goToLine(activeQuery(), bm::Prompt::current());
+}
+
+void MDIMain::ToggleComment() {
+    EditCommands::toggleComment(activeQuery());
+}
+
 void MDIMain::mnuFilePrint_Click() {
     PrintCommands::printFocusedPane(activeQuery(), false, bm::Prompt::current());
 }

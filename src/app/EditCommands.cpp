@@ -1,9 +1,13 @@
 #include "EditCommands.h"
+#include "common/Prompt.h"
+#include "editor/FindBar.h"
+#include "editor/SqlEditor.h"
 #include "query/ResultGrid.h"
 #include "query/frmQuery.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextDocumentFragment>
@@ -91,6 +95,47 @@ void undo(frmQuery *query) {
 void clearWindow(frmQuery *query) {
     if (query)
         query->Clear_Window();
+}
+
+void find(frmQuery *query, bool withReplace) {
+    if (query)
+        query->findBar()->open(withReplace);
+}
+
+void findAgain(frmQuery *query, bool backward) {
+    if (!query)
+        return;
+    FindBar *bar = query->findBar();
+    if (bar->txtFind->text().isEmpty()) {
+        bar->open(false);
+        return;
+    }
+    if (backward)
+        bar->findPrevious();
+    else
+        bar->findNext();
+}
+
+void goToLine(frmQuery *query, bm::Prompt &prompt) {
+    if (!query)
+        return;
+    SqlEditor *editor = query->txtSQL;
+    QInputDialog dialog(query);
+    dialog.setObjectName("dlgGoToLine");
+    dialog.setWindowTitle("Go to Line");
+    dialog.setInputMode(QInputDialog::IntInput);
+    dialog.setLabelText(QString("Line number (1 to %1):").arg(editor->blockCount()));
+    dialog.setIntRange(1, editor->blockCount());
+    dialog.setIntValue(editor->textCursor().blockNumber() + 1);
+    if (prompt.showDialog(dialog) != QDialog::Accepted)
+        return;
+    editor->goToLine(dialog.intValue());
+    editor->setFocus();
+}
+
+void toggleComment(frmQuery *query) {
+    if (query)
+        query->txtSQL->toggleComment();
 }
 
 } // namespace EditCommands

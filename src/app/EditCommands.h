@@ -5,6 +5,9 @@
 // clipboard. Nothing when the window is null or the focus is elsewhere.
 
 class frmQuery;
+namespace bm {
+class Prompt;
+}
 
 namespace EditCommands {
 
@@ -17,5 +20,13 @@ void selectAll(frmQuery *query);
 void undo(frmQuery *query);
 // Empties the window's editor, as Ctrl+F12 does.
 void clearWindow(frmQuery *query);
+// Opens the window's find bar, with its replace row when asked.
+void find(frmQuery *query, bool withReplace);
+// The next (previous) match of what the find bar holds; the bar opens when it has nothing.
+void findAgain(frmQuery *query, bool backward);
+// Asks for a line number (the prompt shows the dialog) and puts the editor's cursor there.
+void goToLine(frmQuery *query, bm::Prompt &prompt);
+// Comments the editor's selected lines out, or in again.
+void toggleComment(frmQuery *query);
 
 } // namespace EditCommands

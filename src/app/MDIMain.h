@@ -118,6 +118,13 @@ public:
     void Undo();
     // Empties the SQL editor of the active query window.
     void Clear_Window();
+    // The editor's tools: the find bar, going to a line, commenting lines out.
+    void Find();
+    void FindNext();
+    void FindPrevious();
+    void Replace();
+    void GoToLine();
+    void ToggleComment();
     void Toolbar_ButtonClick(const QString &key);
 
     // The menu item or toolbar button of the given name or key.

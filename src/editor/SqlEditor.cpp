@@ -3,10 +3,14 @@
 #include "common/SelectTextOnFocus.h"
 #include "editor/SqlHighlighter.h"
 
+#include "sql/SqlTokenizer.h"
+
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPlainTextDocumentLayout>
 #include <QTextBlock>
+#include <algorithm>
 
 namespace {
 
@@ -117,6 +121,16 @@ void SqlEditor::paintLineNumbers(QPaintEvent *event) {
 }
 
 void SqlEditor::markCurrentLine() {
+    showMarks();
+}
+
+void SqlEditor::setSearchMarks(const QList<QTextCursor> &matches) {
+    searchMarks_ = matches;
+    showMarks();
+}
+
+void SqlEditor::showMarks() {
+    QList<QTextEdit::ExtraSelection> marks;
     QTextEdit::ExtraSelection line;
     QColor colour = palette().color(QPalette::Highlight);
     colour.setAlpha(28);
@@ -124,5 +138,181 @@ void SqlEditor::markCurrentLine() {
     line.format.setProperty(QTextFormat::FullWidthSelection, true);
     line.cursor = textCursor();
     line.cursor.clearSelection();
-    setExtraSelections({line});
+    marks.append(line);
+    // Search matches in a see-through yellow, readable on light and dark backgrounds.
+    for (const QTextCursor &match : searchMarks_) {
+        QTextEdit::ExtraSelection mark;
+        mark.format.setBackground(QColor(255, 200, 0, 110));
+        mark.cursor = match;
+        marks.append(mark);
+    }
+    // The bracket at the cursor and its partner.
+    const int partner = matchingBracket();
+    if (partner >= 0) {
+        const int at = textCursor().position();
+        const QChar here = document()->characterAt(at);
+        const int own = (here == '(' || here == ')') ? at : at - 1;
+        for (const int position : {own, partner}) {
+            QTextEdit::ExtraSelection bracket;
+            QColor match = palette().color(QPalette::Highlight);
+            match.setAlpha(90);
+            bracket.format.setBackground(match);
+            bracket.format.setFontWeight(QFont::Bold);
+            bracket.cursor = QTextCursor(document());
+            bracket.cursor.setPosition(position);
+            bracket.cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
+            marks.append(bracket);
+        }
+    }
+    setExtraSelections(marks);
+}
+
+QList<std::pair<int, bool>> SqlEditor::bracketsOf(const QTextBlock &block) const {
+    QList<std::pair<int, bool>> brackets;
+    const QString text = block.text();
+    if (!text.contains('(') && !text.contains(')'))
+        return brackets;
+    const QTextBlock previous = block.previous();
+    const int state = previous.isValid() ? std::max(0, previous.userState()) & 3 : 0;
+    const QByteArray bytes = text.toUtf8();
+    const std::string_view view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    bm::sql::Lexer lexer(view, 0, static_cast<bm::sql::LexState>(state));
+    for (bm::sql::Lexeme l; lexer.next(l);) {
+        if (l.kind != bm::sql::TokenKind::Operator || l.length != 1)
+            continue;
+        const char c = view[l.offset];
+        if (c != '(' && c != ')')
+            continue;
+        const int column =
+            bytes.size() == text.size()
+                ? static_cast<int>(l.offset)
+                : static_cast<int>(QString::fromUtf8(bytes.left(qsizetype(l.offset))).size());
+        brackets.append({block.position() + column, c == '('});
+    }
+    return brackets;
+}
+
+int SqlEditor::matchingBracket() const {
+    const int at = textCursor().position();
+    // The bracket just after the cursor, else the one just before it; only one in code.
+    for (const int own : {at, at - 1}) {
+        if (own < 0)
+            continue;
+        const QTextBlock block = document()->findBlock(own);
+        const QList<std::pair<int, bool>> here = bracketsOf(block);
+        const auto found =
+            std::find_if(here.begin(), here.end(), [own](const auto &b) { return b.first == own; });
+        if (found == here.end())
+            continue;
+        const bool opens = found->second;
+        int depth = 0;
+        QTextBlock scan = block;
+        // A few thousand lines either way: further than any statement a reader matches by eye.
+        for (int lines = 0; scan.isValid() && lines < 5000; ++lines) {
+            QList<std::pair<int, bool>> brackets = bracketsOf(scan);
+            if (!opens)
+                std::reverse(brackets.begin(), brackets.end());
+            for (const auto &[position, opening] : brackets) {
+                if (opens ? position < own : position > own)
+                    continue;
+                depth += opening == opens ? 1 : -1;
+                if (depth == 0)
+                    return position;
+            }
+            scan = opens ? scan.next() : scan.previous();
+        }
+        return -1;
+    }
+    return -1;
+}
+
+void SqlEditor::toggleComment() {
+    QTextCursor cursor = textCursor();
+    QTextBlock first = document()->findBlock(cursor.selectionStart());
+    QTextBlock last = document()->findBlock(cursor.selectionEnd());
+    // A selection that ends at the start of a line does not take that line.
+    if (cursor.hasSelection() && last != first && cursor.selectionEnd() == last.position())
+        last = last.previous();
+    bool allCommented = true;
+    bool anyText = false;
+    for (QTextBlock b = first; b.isValid(); b = b.next()) {
+        if (!b.text().trimmed().isEmpty()) {
+            anyText = true;
+            allCommented = allCommented && b.text().startsWith("--");
+        }
+        if (b == last)
+            break;
+    }
+    const bool remove = anyText && allCommented;
+    QTextCursor edit(document());
+    edit.beginEditBlock();
+    for (QTextBlock b = first; b.isValid(); b = b.next()) {
+        QTextCursor line(b);
+        if (remove) {
+            if (b.text().startsWith("--")) {
+                const int length = b.text().startsWith("-- ") ? 3 : 2;
+                line.setPosition(b.position() + length, QTextCursor::KeepAnchor);
+                line.removeSelectedText();
+            }
+        } else if (!anyText || !b.text().trimmed().isEmpty()) {
+            line.insertText("-- ");
+        }
+        if (b == last)
+            break;
+    }
+    edit.endEditBlock();
+}
+
+void SqlEditor::indentLines(bool unindent) {
+    QTextCursor cursor = textCursor();
+    QTextBlock first = document()->findBlock(cursor.selectionStart());
+    QTextBlock last = document()->findBlock(cursor.selectionEnd());
+    if (cursor.hasSelection() && last != first && cursor.selectionEnd() == last.position())
+        last = last.previous();
+    QTextCursor edit(document());
+    edit.beginEditBlock();
+    for (QTextBlock b = first; b.isValid(); b = b.next()) {
+        QTextCursor line(b);
+        if (!unindent) {
+            line.insertText("\t");
+        } else {
+            const QString text = b.text();
+            int take = 0;
+            if (text.startsWith('\t'))
+                take = 1;
+            else
+                while (take < 4 && take < text.size() && text[take] == ' ')
+                    ++take;
+            line.setPosition(b.position() + take, QTextCursor::KeepAnchor);
+            line.removeSelectedText();
+        }
+        if (b == last)
+            break;
+    }
+    edit.endEditBlock();
+}
+
+bool SqlEditor::goToLine(int line) {
+    const QTextBlock block = document()->findBlockByNumber(line - 1);
+    if (line < 1 || !block.isValid())
+        return false;
+    setTextCursor(QTextCursor(block));
+    centerCursor();
+    return true;
+}
+
+void SqlEditor::keyPressEvent(QKeyEvent *event) {
+    const QTextCursor cursor = textCursor();
+    const bool lines = cursor.hasSelection() && document()->findBlock(cursor.selectionStart()) !=
+                                                    document()->findBlock(cursor.selectionEnd());
+    // Tab on a selection of lines indents them; Shift+Tab unindents the selection or the line.
+    if (event->key() == Qt::Key_Tab && event->modifiers() == Qt::NoModifier && lines) {
+        indentLines(false);
+        return;
+    }
+    if (event->key() == Qt::Key_Backtab) {
+        indentLines(true);
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
 }

@@ -5,6 +5,8 @@
 // What the user types is kept exactly as typed.
 
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <utility>
 
 class SqlHighlighter;
 
@@ -23,12 +25,31 @@ public:
     // Sizes the line-number margin for the number of lines.
     void fitLineNumbers();
 
+    // Marks these matches of a search (the find bar's), beside the current line.
+    void setSearchMarks(const QList<QTextCursor> &matches);
+    // Adds "-- " to the start of every line of the selection (the current line without one), or
+    // takes it away when every line that holds text has it; one step for Undo.
+    void toggleComment();
+    // Indents (a tab) or unindents (a tab or up to four spaces) every line of the selection.
+    void indentLines(bool unindent);
+    // Puts the cursor at the start of the line (1 is the first); false when there is none.
+    bool goToLine(int line);
+    // The position of the bracket that matches the one at the cursor (just after or before
+    // it), outside literals and comments; -1 when there is none.
+    int matchingBracket() const;
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void markCurrentLine();
+    void showMarks();
+    // The code brackets of a line: their positions in the document and whether each opens.
+    QList<std::pair<int, bool>> bracketsOf(const QTextBlock &block) const;
+
+    QList<QTextCursor> searchMarks_;
 
     QWidget *lineNumbers_;
     SqlHighlighter *highlighter_;

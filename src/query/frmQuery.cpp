@@ -9,6 +9,7 @@
 #include "common/Icons.h"
 #include "common/Twips.h"
 #include "common/frmTrace.h"
+#include "editor/FindBar.h"
 #include "editor/SqlEditor.h"
 #include "editor/SqlHighlighter.h"
 #include "settings/AppOptions.h"
@@ -103,6 +104,8 @@ void frmQuery::buildControls() {
     connect(txtSQL, &QPlainTextEdit::textChanged, this, [this] { setUnSavedChanges(true); });
     // Unsaved text survives a crash: it is kept on disk until saved or let go.
     recovery_ = new WindowRecovery(txtSQL, document_, this);
+    findBar_ = new FindBar(txtSQL, picPanelTopRight);
+    connect(findBar_, &FindBar::visibilityChanged, this, [this] { layOutEditorPanel(); });
     picPanelTopRight->installEventFilter(this);
 
     imgSplitterVertical = panel(this, "imgSplitterVertical");
@@ -584,10 +587,18 @@ void frmQuery::layOutOutputPanel() {
         widget->setGeometry(pane);
 }
 
+void frmQuery::layOutEditorPanel() {
+    const int width = std::max(0, picPanelTopRight->width() - bm::twipsToPixels(70));
+    const int height = picPanelTopRight->height();
+    const int bar = !findBar_->isHidden() ? std::min(findBar_->sizeHint().height(), height) : 0;
+    txtSQL->setGeometry(0, 0, width, height - bar);
+    if (bar > 0)
+        findBar_->setGeometry(0, height - bar, width, bar);
+}
+
 bool frmQuery::eventFilter(QObject *watched, QEvent *event) {
     if (watched == picPanelTopRight && event->type() == QEvent::Resize) {
-        txtSQL->setGeometry(0, 0, std::max(0, picPanelTopRight->width() - bm::twipsToPixels(70)),
-                            picPanelTopRight->height());
+        layOutEditorPanel();
     } else if (watched == picPanelBottomRight && event->type() == QEvent::Resize) {
         layOutOutputPanel();
     } else if (watched == imgSplitterVertical) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 
+class FindBar;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -115,6 +116,8 @@ public:
     QWidget *picSplitter;
     QWidget *picPanelTopRight;
     SqlEditor *txtSQL;
+    // The find bar under the editor, hidden until Find or Replace.
+    FindBar *findBar() const { return findBar_; }
     QWidget *imgSplitterVertical;
     QWidget *picSplitterVertical;
     QWidget *picPanelBottomRight;
@@ -158,4 +161,7 @@ private:
     std::unique_ptr<QueryWindowLayout> layout_;
     QList<QLabel *> panels_;
     WindowRecovery *recovery_ = nullptr;
+    FindBar *findBar_ = nullptr;
+    // Places the editor and, when it shows, the find bar under it in their panel.
+    void layOutEditorPanel();
 };

@@ -12,6 +12,7 @@
 #include "db/ConnectionWorker.h"
 #include "db/frmLogin.h"
 #include "db/modDatabase.h"
+#include "editor/FindBar.h"
 #include "editor/SqlEditor.h"
 #include "favourites/QueryFiles.h"
 #include "query/ResultGrid.h"
@@ -24,6 +25,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -208,6 +210,44 @@ private slots:
              }},
             {"mnuFileEditClearWin", "Clear Window", "Ctrl+F12",
              [&] { return trigger("mnuFileEditClearWin") && editor()->toPlainText().isEmpty(); }},
+            {"mnuEditFind", "&Find...", "Ctrl+Shift+F",
+             [&] {
+                 return trigger("mnuEditFind") && query->findBar()->isVisible() &&
+                        !query->findBar()->txtReplace->isVisibleTo(query->findBar()) &&
+                        editor()->geometry().bottom() < query->findBar()->geometry().top();
+             }},
+            {"mnuEditFindNext", "Find &Next", "F3",
+             [&] {
+                 query->findBar()->txtFind->setText("d");
+                 selectRange(editor(), 0, 0);
+                 return trigger("mnuEditFindNext") && editor()->textCursor().selectionStart() == 7;
+             }},
+            {"mnuEditFindPrevious", "Find Pre&vious", "Shift+F3",
+             [&] {
+                 query->findBar()->txtFind->setText("d");
+                 selectRange(editor(), 0, 0);
+                 return trigger("mnuEditFindPrevious") &&
+                        editor()->textCursor().selectionStart() == sql.lastIndexOf('d');
+             }},
+            {"mnuEditReplace", "&Replace...", "Ctrl+H",
+             [&] {
+                 return trigger("mnuEditReplace") &&
+                        query->findBar()->txtReplace->isVisibleTo(query->findBar());
+             }},
+            {"mnuEditGoToLine", "&Go to Line...", "Ctrl+L",
+             [&] {
+                 editor()->setPlainText("a\nb\nc");
+                 prompt.dialogHandlers.enqueue([](QDialog &dialog) {
+                     static_cast<QInputDialog &>(dialog).setIntValue(3);
+                     return int(QDialog::Accepted);
+                 });
+                 return trigger("mnuEditGoToLine") && prompt.dialogs.last() == "dlgGoToLine" &&
+                        editor()->textCursor().blockNumber() == 2;
+             }},
+            {"mnuEditToggleComment", "Toggle C&omment", "Ctrl+/",
+             [&] {
+                 return trigger("mnuEditToggleComment") && editor()->toPlainText() == "-- " + sql;
+             }},
             {"mnuQueryExecute", "&Execute", "F5",
              [&] {
                  return trigger("mnuQueryExecute") && waitForRun(*query) &&
