@@ -9,9 +9,8 @@ QRegularExpression expressionFor(const QString &pattern, SearchOptions options) 
     QString text = options.regularExpression ? pattern : QRegularExpression::escape(pattern);
     if (options.wholeWord)
         text = "\\b(?:" + text + ")\\b";
-    return QRegularExpression(text, options.matchCase
-                                        ? QRegularExpression::NoPatternOption
-                                        : QRegularExpression::CaseInsensitiveOption);
+    return QRegularExpression(text, options.matchCase ? QRegularExpression::NoPatternOption
+                                                      : QRegularExpression::CaseInsensitiveOption);
 }
 
 QTextCursor findFrom(QTextDocument *document, const QRegularExpression &expression, int position,
@@ -48,8 +47,7 @@ SearchResult findMatch(QTextDocument *document, const QString &pattern, SearchOp
     if (!found.isNull())
         return {found, false};
     // Round the end once, from the other end of the document.
-    found = findFrom(document, expression, backward ? document->characterCount() - 1 : 0,
-                     backward);
+    found = findFrom(document, expression, backward ? document->characterCount() - 1 : 0, backward);
     return {found, !found.isNull()};
 }
 
@@ -70,15 +68,15 @@ QList<QTextCursor> allMatches(QTextDocument *document, const QString &pattern,
     return matches;
 }
 
-QString replacementFor(const QTextCursor &match, const QString &pattern,
-                       const QString &replacement, SearchOptions options) {
+QString replacementFor(const QTextCursor &match, const QString &pattern, const QString &replacement,
+                       SearchOptions options) {
     if (!options.regularExpression)
         return replacement;
     // The match again, on its own text, for its groups.
     const QRegularExpressionMatch groups =
-        QRegularExpression("^(?:" + pattern + ")$",
-                           options.matchCase ? QRegularExpression::NoPatternOption
-                                             : QRegularExpression::CaseInsensitiveOption)
+        QRegularExpression("^(?:" + pattern + ")$", options.matchCase
+                                                        ? QRegularExpression::NoPatternOption
+                                                        : QRegularExpression::CaseInsensitiveOption)
             .match(match.selectedText());
     QString text;
     for (qsizetype i = 0; i < replacement.size(); ++i) {

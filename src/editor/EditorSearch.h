@@ -31,7 +31,7 @@ QList<QTextCursor> allMatches(QTextDocument *document, const QString &pattern,
 int replaceAll(QTextDocument *document, const QString &pattern, const QString &replacement,
                SearchOptions options);
 // The replacement text for the match the cursor selects.
-QString replacementFor(const QTextCursor &match, const QString &pattern,
-                       const QString &replacement, SearchOptions options);
+QString replacementFor(const QTextCursor &match, const QString &pattern, const QString &replacement,
+                       SearchOptions options);
 // The pattern is a regular expression that cannot be used: why, else empty.
 QString patternProblem(const QString &pattern, SearchOptions options);

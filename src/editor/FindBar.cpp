@@ -40,7 +40,8 @@ FindBar::FindBar(SqlEditor *editor, QWidget *parent) : QWidget(parent), editor_(
     chkWholeWord = check("chkWholeWord", "&Whole word");
     chkRegularExpression = check("chkRegularExpression", "Regular e&xpression");
     cmdFindNext = button("cmdFindNext", "Find &Next", "Find the next match (F3)");
-    cmdFindPrevious = button("cmdFindPrevious", "Find &Previous", "Find the previous match (Shift+F3)");
+    cmdFindPrevious =
+        button("cmdFindPrevious", "Find &Previous", "Find the previous match (Shift+F3)");
     cmdReplace = button("cmdReplace", "&Replace", "Replace this match and find the next");
     cmdReplaceAll = button("cmdReplaceAll", "Replace &All", "Replace every match");
     cmdClose = button("cmdCloseFind", "Close", "Close the find bar (Esc)");
@@ -155,7 +156,8 @@ void FindBar::replaceOne() {
     for (const QTextCursor &match : matches) {
         if (cursor.hasSelection() && match.selectionStart() == cursor.selectionStart() &&
             match.selectionEnd() == cursor.selectionEnd()) {
-            cursor.insertText(replacementFor(match, txtFind->text(), txtReplace->text(), options()));
+            cursor.insertText(
+                replacementFor(match, txtFind->text(), txtReplace->text(), options()));
             editor_->setTextCursor(cursor);
             break;
         }

@@ -45,33 +45,44 @@ private slots:
         QTest::addColumn<bool>("backward");
         QTest::addColumn<QString>("found");
         QTest::addColumn<bool>("wrapped");
-        QTest::newRow("plain, any case") << "select EMP from emp" << "emp" << 0 << 0 << false
-                                         << "select [EMP] from emp" << false;
-        QTest::newRow("match case") << "select EMP from emp" << "emp" << 1 << 0 << false
-                                    << "select EMP from [emp]" << false;
-        QTest::newRow("whole word") << "select empno from emp" << "emp" << 2 << 0 << false
-                                    << "select empno from [emp]" << false;
+        QTest::newRow("plain, any case")
+            << "select EMP from emp"
+            << "emp" << 0 << 0 << false << "select [EMP] from emp" << false;
+        QTest::newRow("match case") << "select EMP from emp"
+                                    << "emp" << 1 << 0 << false << "select EMP from [emp]" << false;
+        QTest::newRow("whole word")
+            << "select empno from emp"
+            << "emp" << 2 << 0 << false << "select empno from [emp]" << false;
         QTest::newRow("a part of a word without whole word")
-            << "emp, dept, emp2" << "emp" << 0 << 6 << false << "emp, dept, [emp]2" << false;
+            << "emp, dept, emp2"
+            << "emp" << 0 << 6 << false << "emp, dept, [emp]2" << false;
         QTest::newRow("goes round to the start")
-            << "dept emp dept" << "emp" << 0 << 9 << false << "dept [emp] dept" << true;
-        QTest::newRow("backward") << "a emp b emp c" << "emp" << 0 << 8 << true
-                                  << "a [emp] b emp c" << false;
+            << "dept emp dept"
+            << "emp" << 0 << 9 << false << "dept [emp] dept" << true;
+        QTest::newRow("backward") << "a emp b emp c"
+                                  << "emp" << 0 << 8 << true << "a [emp] b emp c" << false;
         QTest::newRow("backward round the start")
-            << "a emp b emp c" << "emp" << 0 << 1 << true << "a emp b [emp] c" << true;
-        QTest::newRow("regular expression") << "x := 10; y := 200;" << "[0-9]{3}" << 4 << 0
-                                            << false << "x := 10; y := [200];" << false;
+            << "a emp b emp c"
+            << "emp" << 0 << 1 << true << "a emp b [emp] c" << true;
+        QTest::newRow("regular expression")
+            << "x := 10; y := 200;"
+            << "[0-9]{3}" << 4 << 0 << false << "x := 10; y := [200];" << false;
         QTest::newRow("regular characters taken literally")
-            << "a.b axb" << "x" << 0 << 0 << false << "a.b a[x]b" << false;
+            << "a.b axb"
+            << "x" << 0 << 0 << false << "a.b a[x]b" << false;
         QTest::newRow("dot is plain without regular expressions")
-            << "axb a.b" << "." << 0 << 0 << false << "axb a[.]b" << false;
-        QTest::newRow("non-ASCII, any case") << "SELECT 'Café' FROM dual" << "CAFÉ" << 0 << 0
-                                             << false << "SELECT '[Café]' FROM dual" << false;
-        QTest::newRow("nothing") << "select 1" << "emp" << 0 << 0 << false << "none" << false;
-        QTest::newRow("an empty match is none")
-            << "abc" << "x*" << 4 << 0 << false << "none" << false;
+            << "axb a.b"
+            << "." << 0 << 0 << false << "axb a[.]b" << false;
+        QTest::newRow("non-ASCII, any case")
+            << "SELECT 'Café' FROM dual"
+            << "CAFÉ" << 0 << 0 << false << "SELECT '[Café]' FROM dual" << false;
+        QTest::newRow("nothing") << "select 1"
+                                 << "emp" << 0 << 0 << false << "none" << false;
+        QTest::newRow("an empty match is none") << "abc"
+                                                << "x*" << 4 << 0 << false << "none" << false;
         QTest::newRow("a bad expression finds nothing")
-            << "a(b" << "(" << 4 << 0 << false << "none" << false;
+            << "a(b"
+            << "(" << 4 << 0 << false << "none" << false;
     }
     void finding() {
         QFETCH(QString, text);
@@ -98,15 +109,21 @@ private slots:
         QTest::addColumn<int>("options");
         QTest::addColumn<QString>("result");
         QTest::addColumn<int>("count");
-        QTest::newRow("every one") << "emp e, emp f" << "emp" << "dept" << 0 << "dept e, dept f"
-                                   << 2;
-        QTest::newRow("longer, overlapping the next")
-            << "aaa" << "a" << "aa" << 0 << "aaaaaa" << 3;
-        QTest::newRow("whole words only")
-            << "emp empno emp" << "emp" << "x" << 2 << "x empno x" << 2;
-        QTest::newRow("groups") << "a=1, b=2" << "(\\w)=(\\d)" << "\\2=\\1" << 4 << "1=a, 2=b"
-                                << 2;
-        QTest::newRow("none") << "select 1" << "emp" << "x" << 0 << "select 1" << 0;
+        QTest::newRow("every one") << "emp e, emp f"
+                                   << "emp"
+                                   << "dept" << 0 << "dept e, dept f" << 2;
+        QTest::newRow("longer, overlapping the next") << "aaa"
+                                                      << "a"
+                                                      << "aa" << 0 << "aaaaaa" << 3;
+        QTest::newRow("whole words only") << "emp empno emp"
+                                          << "emp"
+                                          << "x" << 2 << "x empno x" << 2;
+        QTest::newRow("groups") << "a=1, b=2"
+                                << "(\\w)=(\\d)"
+                                << "\\2=\\1" << 4 << "1=a, 2=b" << 2;
+        QTest::newRow("none") << "select 1"
+                              << "emp"
+                              << "x" << 0 << "select 1" << 0;
     }
     void replacing() {
         QFETCH(QString, text);
@@ -132,15 +149,13 @@ private slots:
         QTest::addColumn<int>("start");
         QTest::addColumn<int>("end");
         QTest::addColumn<QString>("result");
-        QTest::newRow("the current line") << "select 1\nfrom dual" << 2 << 2
-                                          << "-- select 1\nfrom dual";
-        QTest::newRow("two lines") << "select 1\nfrom dual" << 0 << 12
-                                   << "-- select 1\n-- from dual";
-        QTest::newRow("blank lines in the selection stay")
-            << "a\n\nb" << 0 << 4 << "-- a\n\n-- b";
+        QTest::newRow("the current line")
+            << "select 1\nfrom dual" << 2 << 2 << "-- select 1\nfrom dual";
+        QTest::newRow("two lines")
+            << "select 1\nfrom dual" << 0 << 12 << "-- select 1\n-- from dual";
+        QTest::newRow("blank lines in the selection stay") << "a\n\nb" << 0 << 4 << "-- a\n\n-- b";
         QTest::newRow("all commented: taken away") << "-- a\n--b" << 0 << 8 << "a\nb";
-        QTest::newRow("some commented: all get one")
-            << "-- a\nb" << 0 << 6 << "-- -- a\n-- b";
+        QTest::newRow("some commented: all get one") << "-- a\nb" << 0 << 6 << "-- -- a\n-- b";
         QTest::newRow("a selection ending at a line's start leaves that line")
             << "a\nb\nc" << 0 << 4 << "-- a\n-- b\nc";
     }
