@@ -3,6 +3,7 @@
 #include "HelpWindow.h"
 #include "HistoryPanel.h"
 #include "SplitterBar.h"
+#include "RecentFiles.h"
 #include "browser/DictionaryTree.h"
 #include "browser/SchemaTree.h"
 #include "common/CentreForm.h"
@@ -49,6 +50,13 @@ MDIMain::MDIMain(QWidget *parent)
     setObjectName("MDIMain");
     setWindowIcon(iconFor("brindlemark"));
     buildMenus();
+    // File > Recent Files, above Exit.
+    auto *recentMenu = new QMenu("Recent &Files", this);
+    recentMenu->setObjectName("mnuFileRecent");
+    findChild<QMenu *>("mnuFile")->insertMenu(action("mnuFileExit"), recentMenu);
+    findChild<QMenu *>("mnuFile")->insertSeparator(action("mnuFileExit"));
+    recentFiles_ = new RecentFiles(recentMenu, this);
+    connect(recentFiles_, &RecentFiles::open, this, &MDIMain::Open_File);
     buildToolbar();
     buildLeftPanel();
     buildStatusBar();

@@ -23,6 +23,7 @@ class QToolButton;
 class QTreeWidget;
 class SplitterBar;
 class FavouritesTree;
+class RecentFiles;
 class frmLogin;
 class frmQuery;
 namespace bm::db {
@@ -69,6 +70,7 @@ public:
     // Favourites: names the active window's file and adds it to the list.
     void Add_To_Favourites();
     FavouritesTree *favourites() const { return favourites_; }
+    RecentFiles *recentFiles() const { return recentFiles_; }
     // Creates PLAN_TABLE, on the connection worker inside the log-on job. Returns why it could
     // not be made; empty when it was made or the database refused the statement (the table
     // exists already).
@@ -193,6 +195,7 @@ private:
     QHash<QString, QAction *> actions_;
     QHash<QAction *, Needs> needs_;
     QHash<QString, QToolButton *> toolButtons_;
+    RecentFiles *recentFiles_ = nullptr;
     QList<QLabel *> statusPanels_;
     class QMenu *windowMenu_ = nullptr;
     // File > Close and closing the main window ask with the four-button prompt.

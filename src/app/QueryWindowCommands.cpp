@@ -2,6 +2,7 @@
 // the document manager carries out.
 
 #include "HistoryPanel.h"
+#include "RecentFiles.h"
 #include "MDIMain.h"
 #include "common/ErrorReport.h"
 #include "common/Icons.h"
@@ -29,6 +30,9 @@ frmQuery *MDIMain::New_Query() {
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->installEventFilter(this); // the questions before it closes
         connect(query, &frmQuery::fileNameChanged, this, &MDIMain::updateCommandStates);
+        // Every file opened or saved goes to the top of File > Recent Files.
+        connect(query, &frmQuery::fileNameChanged, this,
+                [this](const QString &name) { recentFiles_->add(name); });
         connect(query, &frmQuery::runningChanged, this, &MDIMain::updateCommandStates);
         connect(query, &frmQuery::runningChanged, this, [this](bool running) {
             if (!running && tabLeft->currentWidget() == history_)

@@ -5,6 +5,7 @@
 #include "TestEnvironment.h"
 #include "app/HelpWindow.h"
 #include "app/MDIMain.h"
+#include "app/RecentFiles.h"
 #include "app/SplitterBar.h"
 #include "app/frmAbout.h"
 #include "app/frmSplash.h"
@@ -12,12 +13,14 @@
 #include "db/modDatabase.h"
 #include "editor/SqlEditor.h"
 #include "favourites/FavouritesTree.h"
+#include "query/QueryDocument.h"
 #include "query/ResultGrid.h"
 #include "query/frmQuery.h"
 #include "settings/AppOptions.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
@@ -288,6 +291,45 @@ private slots:
                     main->action("mnuWindowTileHorizontal")->trigger();
             }
         }
+    }
+
+    // File > Recent Files: the last eight files opened or saved, newest first, kept across
+    // runs; choosing one opens it; one that has gone leaves the list, and its open says so.
+    void recentFiles() {
+        QStringList paths;
+        for (int i = 1; i <= 10; ++i) {
+            paths << env.file(QString("recent%1.sql").arg(i));
+            QFile file(paths.last());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("SELECT 1 FROM dual");
+        }
+        {
+            auto main = loaded();
+            for (const QString &path : paths)
+                main->Open_File(path);
+            main->Open_File(paths[4]); // again: to the top, not twice
+        }
+        auto main = loaded(); // a new run reads the list
+        auto *menu = main->findChild<QMenu *>("mnuFileRecent");
+        QVERIFY(menu);
+        QCOMPARE(menu->title(), QString("Recent &Files"));
+        QStringList texts;
+        for (QAction *item : menu->actions())
+            texts << item->text();
+        QCOMPARE(texts, QStringList({"&1 recent5.sql", "&2 recent10.sql", "&3 recent9.sql",
+                                     "&4 recent8.sql", "&5 recent7.sql", "&6 recent6.sql",
+                                     "&7 recent4.sql", "&8 recent3.sql"}));
+        QCOMPARE(menu->actions().value(1)->toolTip(), QDir::toNativeSeparators(paths[9]));
+        const int before = main->queryWindows().size();
+        menu->actions().value(1)->trigger();
+        QCOMPARE(main->queryWindows().size(), before + 1);
+        QCOMPARE(main->activeQuery()->document().fileName(), paths[9]);
+        // Gone: it leaves the list, and opening it is reported.
+        QFile::remove(paths[8]);
+        prompt.messages.clear();
+        main->findChild<QMenu *>("mnuFileRecent")->actions().value(2)->trigger();
+        QVERIFY(!main->recentFiles()->files().contains(paths[8]));
+        QCOMPARE(prompt.messages.size(), 1);
     }
 
     void browserPanelAndSplitter() {
