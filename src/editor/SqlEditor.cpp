@@ -58,6 +58,7 @@ SqlEditor::SqlEditor(QWidget *parent)
     : QPlainTextEdit(parent), lineNumbers_(new LineNumberArea(this)) {
     document()->setDocumentLayout(new EditorLayout(document()));
     highlighter_ = new SqlHighlighter(document());
+    SqlHighlighter::setDarkBackground(palette().color(QPalette::Base).lightness() < 128);
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     setTabStopDistance(4 * fontMetrics().horizontalAdvance(' '));
     setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -299,6 +300,19 @@ bool SqlEditor::goToLine(int line) {
     setTextCursor(QTextCursor(block));
     centerCursor();
     return true;
+}
+
+void SqlEditor::changeEvent(QEvent *event) {
+    QPlainTextEdit::changeEvent(event);
+    // The desktop's palette changed: the colours follow its background.
+    if (event->type() == QEvent::PaletteChange) {
+        const bool dark = palette().color(QPalette::Base).lightness() < 128;
+        if (dark != SqlHighlighter::darkBackgroundSet()) {
+            SqlHighlighter::setDarkBackground(dark);
+            highlighter_->rehighlight();
+        }
+        showMarks();
+    }
 }
 
 void SqlEditor::keyPressEvent(QKeyEvent *event) {

@@ -7,6 +7,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
+#include <atomic>
 #include <limits>
 #include <strings.h>
 
@@ -21,6 +22,7 @@ const QColor SqlHighlighter::kGrey(128, 128, 128);
 const QColor SqlHighlighter::kRed(255, 0, 0);
 const QColor SqlHighlighter::kComment(96, 128, 96);
 const QColor SqlHighlighter::kLiteral(128, 64, 0);
+
 
 namespace {
 
@@ -64,9 +66,28 @@ const QColor *keywordColour(std::string_view word) {
     return nullptr;
 }
 
+std::atomic<bool> darkBackground{false};
+
+// On a dark background each colour of the table is shown as a lighter one of the same hue.
+QColor shownColour(const QColor &colour) {
+    if (!darkBackground)
+        return colour;
+    static const std::pair<const QColor *, QColor> kDark[] = {
+        {&SqlHighlighter::kBlue, QColor(120, 170, 255)},
+        {&SqlHighlighter::kGreen, QColor(100, 220, 100)},
+        {&SqlHighlighter::kGrey, QColor(170, 170, 170)},
+        {&SqlHighlighter::kRed, QColor(255, 120, 120)},
+        {&SqlHighlighter::kComment, QColor(140, 185, 140)},
+        {&SqlHighlighter::kLiteral, QColor(230, 170, 100)}};
+    for (const auto &[light, dark] : kDark)
+        if (*light == colour)
+            return dark;
+    return colour;
+}
+
 QTextCharFormat coloured(const QColor &colour) {
     QTextCharFormat format;
-    format.setForeground(colour);
+    format.setForeground(shownColour(colour));
     return format;
 }
 
@@ -86,6 +107,14 @@ bool startsWithBy(const QString &line) {
 }
 
 } // namespace
+
+void SqlHighlighter::setDarkBackground(bool dark) {
+    darkBackground = dark;
+}
+
+bool SqlHighlighter::darkBackgroundSet() {
+    return darkBackground;
+}
 
 SqlHighlighter::SqlHighlighter(QTextDocument *document)
     : QObject(document), document_(document), timer_(new QTimer(this)) {

@@ -25,6 +25,11 @@ public:
 
     explicit SqlHighlighter(QTextDocument *document);
 
+    // The editors stand on a dark background (the desktop's palette): the colours are shown
+    // as lighter ones of the same hues, readable there. Light: the table's colours as they are.
+    static void setDarkBackground(bool dark);
+    static bool darkBackgroundSet();
+
     // Colouring on or off; a change recolours the whole text.
     void setColouring(bool on);
     bool colouring() const { return colouring_; }

@@ -7,6 +7,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QtTest>
+#include <cmath>
 
 namespace {
 
@@ -117,6 +118,40 @@ private slots:
         highlighter.finish();
         QCOMPARE(spans(document), QStringList({"select:blue", "from:blue"}));
         QCOMPARE(document.toPlainText(), QString("select 1 from dual"));
+    }
+
+    // On a dark background every colour is a lighter one, readable there (a contrast of at
+    // least 4.5 to 1 against black, as text needs); on a light one the table's own colours.
+    void darkBackgroundGetsLighterColours() {
+        const auto colourOf = [](const QString &line) {
+            QVector<QTextLayout::FormatRange> formats;
+            SqlHighlighter::highlightLine(line, 0, false, QString(), true, formats);
+            return formats.value(0).format.foreground().color();
+        };
+        const auto luminance = [](const QColor &c) {
+            const auto channel = [](double v) {
+                v /= 255.0;
+                return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) +
+                   0.0722 * channel(c.blue());
+        };
+        const QStringList lines = {"select", "create", "and", "table", "-- c", "'x'"};
+        QList<QColor> light;
+        for (const QString &line : lines)
+            light << colourOf(line);
+        QCOMPARE(light.value(0), SqlHighlighter::kBlue);
+        QCOMPARE(light.value(4), SqlHighlighter::kComment);
+        SqlHighlighter::setDarkBackground(true);
+        for (int i = 0; i < lines.size(); ++i) {
+            const QColor dark = colourOf(lines[i]);
+            QVERIFY2(dark != light[i], qPrintable(lines[i]));
+            // Against a near-black background (#202020).
+            const double contrast = (luminance(dark) + 0.05) / (luminance(QColor(32, 32, 32)) + 0.05);
+            QVERIFY2(contrast >= 4.5, qPrintable(lines[i] + " " + QString::number(contrast)));
+        }
+        SqlHighlighter::setDarkBackground(false);
+        QCOMPARE(colourOf("select"), SqlHighlighter::kBlue);
     }
 
     // A change recolours the lines below it only as far as the state it hands down changes.
