@@ -2,6 +2,7 @@
 // queries tree, opening a favourite.
 
 #include "MDIMain.h"
+#include "browser/SchemaNames.h"
 #include "browser/SchemaTree.h"
 #include "common/ErrorReport.h"
 #include "common/Prompt.h"
@@ -43,6 +44,8 @@ void MDIMain::Add_To_Favourites() {
 }
 
 void MDIMain::mnuViewRefresh_Click() {
+    // Completion reads the names again when next wanted.
+    schemaNames_->clear();
     // The tree that has the focus: the schema tree reloads what is expanded, the queries tree is
     // read again; the dictionary tree is kept.
     if (trvObjects->hasFocus())

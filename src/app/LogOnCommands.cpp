@@ -1,6 +1,7 @@
 // Logging on and off: the Connect and Disconnect commands.
 
 #include "MDIMain.h"
+#include "browser/SchemaNames.h"
 #include "browser/SchemaTree.h"
 #include "common/Prompt.h"
 #include "common/SelectTextOnFocus.h"
@@ -26,6 +27,8 @@ void MDIMain::mnuFileConnect_Click() {
     if (login_->Cancelled() || result != QDialog::Accepted)
         return;
     Close_Connection();
+    schemaNames_->clear(); // the names of another connection
+    schemaNames_->setConnected(false);
     UserID = login_->txtUserId->text();
     ServiceName = login_->txtServiceName->text();
     Build_Connection_String(ServiceName, UserID, login_->txtPassword->text());
@@ -40,6 +43,7 @@ void MDIMain::mnuFileConnect_Click() {
             planTableProblem = Create_Plan_Table(connection);
     });
     if (opened) {
+        schemaNames_->setConnected(true);
         statusPanel(2)->setText(ServiceName);
         statusPanel(3)->setText(UserID);
         if (readOnly)
@@ -67,6 +71,8 @@ void MDIMain::mnuFileConnect_Click() {
 
 void MDIMain::mnuFileDisconnect_Click() {
     Close_Connection();
+    schemaNames_->clear();
+    schemaNames_->setConnected(false);
     updateCommandStates();
     statusPanel(2)->setText("DISCONNECTED");
     statusPanel(3)->clear();

@@ -2,9 +2,10 @@
 
 #include "HelpWindow.h"
 #include "HistoryPanel.h"
-#include "SplitterBar.h"
 #include "RecentFiles.h"
+#include "SplitterBar.h"
 #include "browser/DictionaryTree.h"
+#include "browser/SchemaNames.h"
 #include "browser/SchemaTree.h"
 #include "common/CentreForm.h"
 #include "common/ErrorReport.h"
@@ -56,6 +57,7 @@ MDIMain::MDIMain(QWidget *parent)
     findChild<QMenu *>("mnuFile")->insertMenu(action("mnuFileExit"), recentMenu);
     findChild<QMenu *>("mnuFile")->insertSeparator(action("mnuFileExit"));
     recentFiles_ = new RecentFiles(recentMenu, this);
+    schemaNames_ = new SchemaNames(this);
     connect(recentFiles_, &RecentFiles::open, this, &MDIMain::Open_File);
     buildToolbar();
     buildLeftPanel();

@@ -24,6 +24,7 @@ class QTreeWidget;
 class SplitterBar;
 class FavouritesTree;
 class RecentFiles;
+class SchemaNames;
 class frmLogin;
 class frmQuery;
 namespace bm::db {
@@ -71,6 +72,7 @@ public:
     void Add_To_Favourites();
     FavouritesTree *favourites() const { return favourites_; }
     RecentFiles *recentFiles() const { return recentFiles_; }
+    SchemaNames *schemaNames() const { return schemaNames_; }
     // Creates PLAN_TABLE, on the connection worker inside the log-on job. Returns why it could
     // not be made; empty when it was made or the database refused the statement (the table
     // exists already).
@@ -196,6 +198,8 @@ private:
     QHash<QAction *, Needs> needs_;
     QHash<QString, QToolButton *> toolButtons_;
     RecentFiles *recentFiles_ = nullptr;
+    // The schema's names for the editors' completion, of the connection logged on to.
+    SchemaNames *schemaNames_ = nullptr;
     QList<QLabel *> statusPanels_;
     class QMenu *windowMenu_ = nullptr;
     // File > Close and closing the main window ask with the four-button prompt.

@@ -2,8 +2,9 @@
 // the document manager carries out.
 
 #include "HistoryPanel.h"
-#include "RecentFiles.h"
 #include "MDIMain.h"
+#include "RecentFiles.h"
+#include "browser/SchemaNames.h"
 #include "common/ErrorReport.h"
 #include "common/Icons.h"
 #include "editor/SqlEditor.h"
@@ -30,6 +31,9 @@ frmQuery *MDIMain::New_Query() {
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->installEventFilter(this); // the questions before it closes
         connect(query, &frmQuery::fileNameChanged, this, &MDIMain::updateCommandStates);
+        // Completion offers the schema's names, and looks again when more have come.
+        query->txtSQL->setCompletionNames(schemaNames_->forEditor());
+        connect(schemaNames_, &SchemaNames::changed, query->txtSQL, &SqlEditor::refreshCompletion);
         // Every file opened or saved goes to the top of File > Recent Files.
         connect(query, &frmQuery::fileNameChanged, this,
                 [this](const QString &name) { recentFiles_->add(name); });

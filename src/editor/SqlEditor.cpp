@@ -5,10 +5,14 @@
 
 #include "sql/SqlTokenizer.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPlainTextDocumentLayout>
+#include <QScrollBar>
+#include <QStringListModel>
 #include <QTextBlock>
 #include <algorithm>
 
@@ -70,6 +74,15 @@ SqlEditor::SqlEditor(QWidget *parent)
             lineNumbers_->update(0, rect.y(), lineNumbers_->width(), rect.height());
     });
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &SqlEditor::markCurrentLine);
+    completions_ = new QStringListModel(this);
+    completer_ = new QCompleter(completions_, this);
+    completer_->setWidget(this);
+    completer_->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    completer_->setCaseSensitivity(Qt::CaseInsensitive);
+    completer_->popup()->setObjectName("lstCompletion");
+    completer_->popup()->setAccessibleName("Completions");
+    connect(completer_, qOverload<const QString &>(&QCompleter::activated), this,
+            &SqlEditor::insertCompletion);
     fitLineNumbers();
     markCurrentLine();
 }
@@ -315,7 +328,65 @@ void SqlEditor::changeEvent(QEvent *event) {
     }
 }
 
+void SqlEditor::complete() {
+    const QString text = toPlainText();
+    const int at = textCursor().position();
+    shown_ = completionContext(text, at, names_.tables ? names_.tables() : QStringList());
+    const QStringList candidates = completionCandidates(shown_, names_);
+    if (candidates.isEmpty()) {
+        completer_->popup()->hide();
+        waitingAt_ = at; // the names may still come
+        return;
+    }
+    waitingAt_ = -1;
+    completions_->setStringList(candidates);
+    QRect place = cursorRect();
+    place.setWidth(std::max(200, completer_->popup()->sizeHintForColumn(0) +
+                                     completer_->popup()->verticalScrollBar()->sizeHint().width()));
+    completer_->popup()->setCurrentIndex(completions_->index(0));
+    completer_->complete(place);
+}
+
+void SqlEditor::refreshCompletion() {
+    if (completer_->popup()->isVisible() ||
+        (waitingAt_ >= 0 && waitingAt_ == textCursor().position() && hasFocus()))
+        complete();
+}
+
+void SqlEditor::insertCompletion(const QString &name) {
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(shown_.prefixStart);
+    cursor.setPosition(textCursor().position(), QTextCursor::KeepAnchor);
+    // Typed in lower case: the name follows the typing; otherwise as the dictionary has it.
+    const bool lower = !shown_.prefix.isEmpty() && shown_.prefix == shown_.prefix.toLower();
+    cursor.insertText(lower ? name.toLower() : name);
+    setTextCursor(cursor);
+}
+
 void SqlEditor::keyPressEvent(QKeyEvent *event) {
+    if (completer_->popup()->isVisible()) {
+        // The list takes the keys that choose from it.
+        switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Tab:
+            if (completer_->popup()->currentIndex().isValid()) {
+                insertCompletion(completer_->popup()->currentIndex().data().toString());
+                completer_->popup()->hide();
+                return;
+            }
+            break;
+        case Qt::Key_Escape:
+            completer_->popup()->hide();
+            return;
+        default:
+            break;
+        }
+    }
+    if (event->key() == Qt::Key_Space && (event->modifiers() & Qt::ControlModifier)) {
+        complete();
+        return;
+    }
     const QTextCursor cursor = textCursor();
     const bool lines = cursor.hasSelection() && document()->findBlock(cursor.selectionStart()) !=
                                                     document()->findBlock(cursor.selectionEnd());
@@ -329,4 +400,11 @@ void SqlEditor::keyPressEvent(QKeyEvent *event) {
         return;
     }
     QPlainTextEdit::keyPressEvent(event);
+    // A "." after a name offers its columns; while the list shows, it follows the typing.
+    if (event->text() == "." && textCursor().position() > 1 &&
+        (document()->characterAt(textCursor().position() - 2).isLetterOrNumber() ||
+         document()->characterAt(textCursor().position() - 2) == '_'))
+        complete();
+    else if (completer_->popup()->isVisible() && !event->text().isEmpty())
+        complete();
 }

@@ -4,10 +4,14 @@
 // the current line marked, keyword colouring by SqlHighlighter, and Qt's own undo and redo.
 // What the user types is kept exactly as typed.
 
+#include "Completion.h"
+
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <utility>
 
+class QCompleter;
+class QStringListModel;
 class SqlHighlighter;
 
 class SqlEditor : public QPlainTextEdit {
@@ -38,6 +42,15 @@ public:
     // it), outside literals and comments; -1 when there is none.
     int matchingBracket() const;
 
+    // Completion: the names it offers besides the keywords; Ctrl+Space, or a "." after a name,
+    // shows what fits the word at the cursor.
+    void setCompletionNames(CompletionNames names) { names_ = std::move(names); }
+    void complete();
+    // The names have changed (columns that were being fetched came): a completion that found
+    // nothing at this place looks again.
+    void refreshCompletion();
+    QCompleter *completer() const { return completer_; }
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
@@ -51,6 +64,12 @@ private:
     QList<std::pair<int, bool>> bracketsOf(const QTextBlock &block) const;
 
     QList<QTextCursor> searchMarks_;
+    CompletionNames names_;
+    QCompleter *completer_;
+    QStringListModel *completions_;
+    CompletionContext shown_;
+    int waitingAt_ = -1; // where a completion found nothing yet, -1: none waits
+    void insertCompletion(const QString &name);
 
     QWidget *lineNumbers_;
     SqlHighlighter *highlighter_;

@@ -7,6 +7,7 @@
 #include "TestEnvironment.h"
 #include "app/MDIMain.h"
 #include "browser/DictionaryTree.h"
+#include "browser/SchemaNames.h"
 #include "browser/SchemaTree.h"
 #include "common/OpenGestures.h"
 #include "common/SelectTextOnFocus.h"
@@ -20,6 +21,7 @@
 #include "settings/AppOptions.h"
 
 #include <QAction>
+#include <QCompleter>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -27,6 +29,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QtTest>
@@ -271,6 +274,35 @@ private slots:
         QCOMPARE(messageLines(*query).filter("cancel").size(), 0);
         expand(folder(0));
         QCOMPARE(texts(folder(0)), QStringList({"DEPT", "EMP", "BONUS", "SALGRADE"}));
+    }
+
+    // Completion's names come from the dictionary on the connection worker: asked for while
+    // unknown, they arrive without the window waiting, and a refresh reads them again.
+    void completionNamesFromTheDictionary() {
+        SchemaNames *names = main->schemaNames();
+        QSignalSpy changed(names, &SchemaNames::changed);
+        QVERIFY(names->tables().isEmpty()); // not yet: fetched meanwhile
+        QTRY_VERIFY(!names->tables().isEmpty());
+        QCOMPARE(names->tables(), QStringList({"BONUS", "DEPT", "EMP", "EMP_DEPT_V", "SALGRADE"}));
+        QVERIFY(names->columns("DEPT").isEmpty());
+        QTRY_COMPARE(names->columns("DEPT"), QStringList({"DEPTNO", "DNAME", "LOC"}));
+        QCOMPARE(changed.size(), 2);
+        cnDatabase->execute("CREATE TABLE LATER (ID NUMBER)");
+        QVERIFY(!names->tables().contains("LATER")); // kept
+        main->action("mnuViewRefresh")->trigger();
+        names->tables();
+        QTRY_VERIFY(names->tables().contains("LATER"));
+        // In a query window, "d." after "dept d" offers DEPT's columns.
+        frmQuery *query = main->activeQuery();
+        query->txtSQL->setPlainText(" FROM dept d");
+        QTextCursor at = query->txtSQL->textCursor();
+        at.setPosition(0);
+        query->txtSQL->setTextCursor(at);
+        query->txtSQL->insertPlainText("SELECT d.");
+        query->txtSQL->complete(); // the refresh forgot the columns: they are fetched
+        QTRY_VERIFY(!names->columns("DEPT").isEmpty());
+        query->txtSQL->complete();
+        QCOMPARE(query->txtSQL->completer()->completionModel()->rowCount(), 3);
     }
 
     // The tree goes while its read waits: the answer reaches nothing.

@@ -2,11 +2,14 @@
 // round), commenting lines in and out, indenting, going to a line and matching brackets; and the
 // find bar as the user drives it with the keyboard.
 
+#include "editor/Completion.h"
 #include "editor/EditorSearch.h"
 #include "editor/FindBar.h"
 #include "editor/SqlEditor.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTextDocument>
@@ -220,6 +223,104 @@ private slots:
         editor.setPlainText(text);
         selecting(editor, cursor, cursor);
         QCOMPARE(editor.matchingBracket(), partner);
+    }
+
+    void completionContexts_data() {
+        QTest::addColumn<QString>("text"); // | marks the cursor
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("a keyword begun") << "SEL|"
+                                         << "SEL"
+                                         << "";
+        QTest::newRow("nothing typed") << "SELECT * FROM |"
+                                       << ""
+                                       << "";
+        QTest::newRow("a table's columns") << "SELECT emp.| FROM emp"
+                                           << ""
+                                           << "EMP";
+        QTest::newRow("an alias") << "SELECT e.en| FROM emp e"
+                                  << "en"
+                                  << "EMP";
+        QTest::newRow("an alias after AS") << "SELECT d.| FROM emp e JOIN dept AS d"
+                                           << ""
+                                           << "DEPT";
+        QTest::newRow("the second of two") << "SELECT d.| FROM emp e, dept d"
+                                           << ""
+                                           << "DEPT";
+        QTest::newRow("a schema's table") << "SELECT x.| FROM scott.emp x"
+                                          << ""
+                                          << "EMP";
+        QTest::newRow("an unknown name is asked for as it is") << "SELECT zz.|"
+                                                               << ""
+                                                               << "ZZ";
+        QTest::newRow("non-ASCII letters belong to the word") << "SELECT Stra|"
+                                                              << "Stra"
+                                                              << "";
+    }
+    void completionContexts() {
+        QFETCH(QString, text);
+        QFETCH(QString, prefix);
+        QFETCH(QString, table);
+        const int at = static_cast<int>(text.indexOf('|'));
+        const CompletionContext context =
+            completionContext(QString(text).remove('|'), at, {"EMP", "DEPT"});
+        QCOMPARE(context.prefix, prefix);
+        QCOMPARE(context.table, table);
+        QCOMPARE(context.prefixStart, at - static_cast<int>(prefix.size()));
+    }
+
+    void completionCandidatesByPrefix() {
+        const CompletionNames names{
+            [] {
+                return QStringList{"EMP", "DEPT", "EMP_DEPT_V"};
+            },
+            [](const QString &table) {
+                return table == "EMP" ? QStringList{"EMPNO", "ENAME", "SAL"} : QStringList{};
+            }};
+        QCOMPARE(completionCandidates({"em", 0, ""}, names), QStringList({"EMP", "EMP_DEPT_V"}));
+        QCOMPARE(completionCandidates({"sel", 0, ""}, names), QStringList{"SELECT"});
+        QCOMPARE(completionCandidates({"e", 0, "EMP"}, names), QStringList({"EMPNO", "ENAME"}));
+        QCOMPARE(completionCandidates({"", 0, "DEPT"}, names), QStringList{});
+    }
+
+    // In the editor: Ctrl+Space and "." show the list; Enter takes the first choice, in the
+    // case the user types in; names that come later are offered when they come.
+    void completingInTheEditor() {
+        QWidget window;
+        auto *editor = new SqlEditor(&window);
+        window.resize(600, 400);
+        editor->resize(600, 400);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        if (!QTest::qWaitForWindowActive(&window))
+            QSKIP("the platform gives no active window");
+        editor->setFocus();
+        QStringList columns; // not known at first
+        editor->setCompletionNames(
+            {[] {
+                 return QStringList{"EMP", "DEPT"};
+             },
+             [&](const QString &table) { return table == "EMP" ? columns : QStringList{}; }});
+        editor->setPlainText(" FROM emp e");
+        selecting(*editor, 0, 0);
+        QTest::keyClicks(editor, "select e");
+        QVERIFY(!editor->completer()->popup()->isVisible());
+        QTest::keyClick(editor, Qt::Key_Period); // the columns are not known yet: nothing
+        QVERIFY(!editor->completer()->popup()->isVisible());
+        columns = {"EMPNO", "ENAME"};
+        editor->refreshCompletion(); // they have come
+        QTRY_VERIFY(editor->completer()->popup()->isVisible());
+        QCOMPARE(editor->completer()->completionModel()->rowCount(), 2);
+        QTest::keyClick(editor->completer()->popup(), Qt::Key_Down);
+        QTest::keyClick(editor->completer()->popup(), Qt::Key_Return);
+        QCOMPARE(editor->toPlainText(), QString("select e.ENAME FROM emp e"));
+        // A begun word in lower case gets the name in lower case.
+        selecting(*editor, 6, 6);
+        QTest::keyClicks(editor, " dep");
+        QTest::keyClick(editor, Qt::Key_Space, Qt::ControlModifier);
+        QTRY_VERIFY(editor->completer()->popup()->isVisible());
+        QTest::keyClick(editor->completer()->popup(), Qt::Key_Return);
+        QCOMPARE(editor->toPlainText(), QString("select dept e.ENAME FROM emp e"));
     }
 
     // The bar as the user drives it: typed text marks matches, Enter and F3 move through them,
