@@ -64,6 +64,16 @@ class tst_browser_trees : public QObject {
 
     QTreeWidget *objects() const { return main->trvObjects; }
     QTreeWidgetItem *folder(int index) const { return objects()->topLevelItem(index); }
+    // Starts a query in the active window and waits until it holds the connection.
+    frmQuery *startQuery(const QString &sql) {
+        frmQuery *query = main->activeQuery();
+        query->txtSQL->setPlainText(sql);
+        query->Run_Queries();
+        QDeadlineTimer deadline(5000);
+        while (!ConnectionWorker::instance().busy() && !deadline.hasExpired())
+            QTest::qWait(5);
+        return ConnectionWorker::instance().busy() ? query : nullptr;
+    }
     SchemaTree *schema() const { return main->findChild<SchemaTree *>(); }
     DictionaryTree *dictionaryTree() const { return main->findChild<DictionaryTree *>(); }
     // Expands the node and waits for what it reads.
@@ -260,10 +270,8 @@ private slots:
     // Closing a folder whose read waits drops the read (the query runs on); opening it again
     // reads afresh.
     void closingAFolderStopsItsRead() {
-        frmQuery *query = main->activeQuery();
-        query->txtSQL->setPlainText("SELECT COUNT(*) FROM emp a, emp b, emp c, emp d, emp e");
-        query->Run_Queries();
-        QTRY_VERIFY(ConnectionWorker::instance().busy());
+        frmQuery *query = startQuery("SELECT COUNT(*) FROM emp a, emp b, emp c, emp d, emp e");
+        QVERIFY(query);
         folder(0)->setExpanded(true);
         QCOMPARE(texts(folder(0)), QStringList{QString::fromUtf8(SchemaTree::kWaitingText)});
         folder(0)->setExpanded(false);
@@ -307,10 +315,8 @@ private slots:
 
     // The tree goes while its read waits: the answer reaches nothing.
     void treeGoneBeforeTheAnswer() {
-        frmQuery *query = main->activeQuery();
-        query->txtSQL->setPlainText("SELECT COUNT(*) FROM emp a, emp b, emp c, emp d, emp e");
-        query->Run_Queries();
-        QTRY_VERIFY(ConnectionWorker::instance().busy());
+        frmQuery *query = startQuery("SELECT COUNT(*) FROM emp a, emp b, emp c, emp d, emp e");
+        QVERIFY(query);
         folder(1)->setExpanded(true);
         QCOMPARE(texts(folder(1)), QStringList{QString::fromUtf8(SchemaTree::kWaitingText)});
         main.reset(); // the window and its trees go; the batch is stopped with its window
