@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 
 #include <QHeaderView>
+#include <QPalette>
 
 void ResultGridModel::setRows(int rows) {
     beginResetModel();
@@ -31,7 +32,7 @@ QString ResultGridModel::TextMatrix(int row, int col) const {
         return QString::number(row);
     if (static_cast<std::size_t>(row - 1) >= recordset_->recordCount())
         return {};
-    const auto value = recordset_->cell(static_cast<std::size_t>(row - 1), col - 1);
+    const auto value = recordset_->cell(recordRow(row), col - 1);
     return value ? QString::fromUtf8(value->data(), static_cast<qsizetype>(value->size()))
                  : QString();
 }
@@ -49,6 +50,9 @@ void ResultGridModel::setTextMatrix(int row, int col, const QString &text) {
 void ResultGridModel::resetToOneCell() {
     beginResetModel();
     recordset_.reset();
+    order_.clear();
+    sortColumn_ = -1;
+    sortDirection_ = SortDirection::None;
     cells_.clear();
     rows_ = cols_ = 1;
     endResetModel();
@@ -57,6 +61,9 @@ void ResultGridModel::resetToOneCell() {
 void ResultGridModel::loadRecordset(std::shared_ptr<const bm::db::Recordset> recordset) {
     beginResetModel();
     cells_.clear();
+    order_.clear();
+    sortColumn_ = -1;
+    sortDirection_ = SortDirection::None;
     recordset_ = std::move(recordset);
     cols_ = recordset_->fieldCount() + 1;
     rows_ = static_cast<int>(std::min<std::size_t>(recordset_->recordCount(), INT_MAX - 1)) + 1;
@@ -71,8 +78,48 @@ void ResultGridModel::showFetchedRows() {
     if (rows <= rows_)
         return;
     beginInsertRows({}, rows_ - 1, rows - 2);
+    // A sorted grid takes the new rows after the sorted ones, as they came.
+    if (!order_.empty())
+        for (int row = rows_; row < rows; ++row)
+            order_.push_back(static_cast<std::uint32_t>(row - 1));
     rows_ = rows;
     endInsertRows();
+}
+
+void ResultGridModel::sortBy(int col, SortDirection direction) {
+    if (!recordset_ || col < 1 || col >= cols_)
+        return;
+    emit layoutAboutToBeChanged();
+    if (direction == SortDirection::None)
+        order_.clear();
+    else
+        order_ = sortedRows(*recordset_, static_cast<std::size_t>(rows_ - 1), col - 1, direction);
+    sortColumn_ = direction == SortDirection::None ? -1 : col;
+    sortDirection_ = direction;
+    emit layoutChanged();
+}
+
+bool ResultGridModel::isNull(int row, int col) const {
+    if (!recordset_ || row < 1 || col < 1 || row >= rows_ || col >= cols_ ||
+        cells_.contains(key(row, col)) ||
+        static_cast<std::size_t>(row - 1) >= recordset_->recordCount())
+        return false;
+    return !recordset_->cell(recordRow(row), col - 1).has_value();
+}
+
+namespace {
+QString &nullShownAs() {
+    static QString text = QStringLiteral("(null)");
+    return text;
+}
+} // namespace
+
+QString ResultGridModel::nullText() {
+    return nullShownAs();
+}
+
+void ResultGridModel::setNullText(const QString &text) {
+    nullShownAs() = text;
 }
 
 QString ResultGridModel::longestText(int col) const {
@@ -113,9 +160,25 @@ int ResultGridModel::columnCount(const QModelIndex &parent) const {
 }
 
 QVariant ResultGridModel::data(const QModelIndex &index, int role) const {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
+    if (!index.isValid())
         return {};
-    return TextMatrix(index.row() + 1, index.column());
+    const int row = index.row() + 1;
+    const int col = index.column();
+    switch (role) {
+    case Qt::DisplayRole:
+        // NULL shows as itself, never as an empty text would.
+        return isNull(row, col) ? nullText() : TextMatrix(row, col);
+    case Qt::ToolTipRole:
+        return TextMatrix(row, col);
+    case Qt::AccessibleTextRole:
+        return isNull(row, col) ? QStringLiteral("null") : TextMatrix(row, col);
+    case Qt::ForegroundRole:
+        if (isNull(row, col))
+            return QPalette().brush(QPalette::PlaceholderText);
+        return {};
+    default:
+        return {};
+    }
 }
 
 QVariant ResultGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -138,6 +201,10 @@ ResultGrid::ResultGrid(QWidget *parent) : QTableView(parent), model_(new ResultG
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setWordWrap(false);
     setTextElideMode(Qt::ElideNone);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &ResultGrid::headingClicked);
+    // A new result starts unsorted: no arrow.
+    connect(model_, &QAbstractItemModel::modelReset, this,
+            [this] { horizontalHeader()->setSortIndicatorShown(false); });
 }
 
 void ResultGrid::setColWidth(int col, int pixels) {
@@ -155,6 +222,10 @@ void ResultGrid::selectEveryCell() {
 }
 
 QString ResultGrid::selectionAsText() const {
+    return selectionAsText(false);
+}
+
+QString ResultGrid::selectionAsText(bool withHeadings) const {
     const QModelIndexList selected = selectionModel()->selectedIndexes();
     if (selected.isEmpty())
         return {};
@@ -173,15 +244,22 @@ QString ResultGrid::selectionAsText() const {
         return '"' + text.replace('"', "\"\"") + '"';
     };
     QString out;
+    if (withHeadings) {
+        QStringList headings;
+        for (int col = left; col <= right; ++col)
+            if (!isColumnHidden(col))
+                headings << cell(model_->TextMatrix(0, col));
+        out += headings.join('\t') + '\n';
+    }
     for (int row = top; row <= bottom; ++row) {
         QStringList cells;
         for (int col = left; col <= right; ++col) {
             if (isColumnHidden(col))
                 continue;
             const QModelIndex index = model()->index(row, col);
-            cells << (selectionModel()->isSelected(index)
-                          ? cell(model()->data(index, Qt::DisplayRole).toString())
-                          : QString());
+            // The cell's own text: a NULL copies as nothing, as spreadsheets expect.
+            cells << (selectionModel()->isSelected(index) ? cell(model_->TextMatrix(row + 1, col))
+                                                          : QString());
         }
         out += cells.join('\t') + '\n';
     }
@@ -192,7 +270,32 @@ void ResultGrid::copySelection() const {
     QGuiApplication::clipboard()->setText(selectionAsText());
 }
 
+void ResultGrid::copySelectionWithHeadings() const {
+    QGuiApplication::clipboard()->setText(selectionAsText(true));
+}
+
+void ResultGrid::headingClicked(int col) {
+    if (!model_->recordset() || col < 1)
+        return;
+    SortDirection next = SortDirection::Ascending;
+    if (model_->sortColumn() == col)
+        next = model_->sortDirection() == SortDirection::Ascending ? SortDirection::Descending
+                                                                   : SortDirection::None;
+    model_->sortBy(col, next);
+    horizontalHeader()->setSortIndicatorShown(next != SortDirection::None);
+    if (next != SortDirection::None)
+        horizontalHeader()->setSortIndicator(col, next == SortDirection::Ascending
+                                                      ? Qt::AscendingOrder
+                                                      : Qt::DescendingOrder);
+}
+
 void ResultGrid::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_C &&
+        event->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier)) {
+        copySelectionWithHeadings();
+        event->accept();
+        return;
+    }
     if (event == QKeySequence::Copy) {
         copySelection();
         event->accept();

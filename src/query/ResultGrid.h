@@ -5,6 +5,7 @@
 // column 0 the hidden row-number column, and rows 1.. hold the records, read in place from the
 // recordset rather than copied into cells.
 
+#include "ResultSort.h"
 #include "db/core/Recordset.h"
 
 #include <QAbstractTableModel>
@@ -34,6 +35,17 @@ public:
     // The first of the longest texts of a column, over all rows.
     QString longestText(int col) const;
 
+    // Sorts the rows shown by a column (1..), or puts them back in the order the database
+    // returned (None). Rows fetched later come after them, in their own order.
+    void sortBy(int col, SortDirection direction);
+    int sortColumn() const { return sortColumn_; }
+    SortDirection sortDirection() const { return sortDirection_; }
+    // The cell holds NULL (not an empty text).
+    bool isNull(int row, int col) const;
+    // How a NULL cell shows: "(null)" unless the user chose otherwise; empty shows nothing.
+    static QString nullText();
+    static void setNullText(const QString &text);
+
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -43,7 +55,14 @@ private:
     static quint64 key(int row, int col) { return (quint64(quint32(row)) << 32) | quint32(col); }
 
     std::shared_ptr<const bm::db::Recordset> recordset_;
+    // The recordset's row a grid row (1..) shows.
+    std::size_t recordRow(int row) const {
+        return order_.empty() ? static_cast<std::size_t>(row - 1) : order_[row - 1];
+    }
     QHash<quint64, QString> cells_; // texts written cell by cell
+    std::vector<std::uint32_t> order_; // the rows' order when sorted; empty: as fetched
+    int sortColumn_ = -1;
+    SortDirection sortDirection_ = SortDirection::None;
     int rows_ = 1;
     int cols_ = 1;
 };
@@ -67,6 +86,11 @@ public:
     QString selectionAsText() const;
     // Puts selectionAsText() on the clipboard.
     void copySelection() const;
+    // The same with the headings of the selected columns as the first line.
+    QString selectionAsText(bool withHeadings) const;
+    void copySelectionWithHeadings() const;
+    // A click on a column's heading: ascending, then descending, then as fetched.
+    void headingClicked(int col);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

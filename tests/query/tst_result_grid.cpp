@@ -6,9 +6,11 @@
 #include "db/embedded/EmbeddedSession.h"
 #include "query/QueryRunner.h"
 #include "query/ResultGrid.h"
+#include "query/ResultSort.h"
 #include "query/frmQuery.h"
 #include "settings/AppOptions.h"
 
+#include <QHeaderView>
 #include <QtTest>
 
 class tst_result_grid : public QObject {
@@ -102,6 +104,128 @@ private slots:
         // Ten bytes but five characters: the seven-character text is the longest.
         QCOMPARE(window.grdResults->ColWidth(1),
                  metrics.horizontalAdvance("abcdefg") + bm::twipsToPixels(400));
+    }
+
+    // A heading click sorts as Oracle's ORDER BY would: numbers by value, dates by date, text by
+    // character code, NULLs last going up and first going down; a third click gives the order
+    // the database returned; an arrow shows the order.
+    void sortingByHeading() {
+        session->execute("CREATE TABLE MIXED (N NUMBER, T VARCHAR2(10), D DATE)");
+        const char *rows[] = {"INSERT INTO MIXED VALUES (10, 'b', DATE '2020-01-02')",
+                              "INSERT INTO MIXED VALUES (-2.5, 'B', DATE '1999-12-31')",
+                              "INSERT INTO MIXED VALUES (NULL, NULL, NULL)",
+                              "INSERT INTO MIXED VALUES (9.75, 'a', DATE '2020-01-01')",
+                              "INSERT INTO MIXED VALUES (100, 'é', DATE '2021-06-30')",
+                              "INSERT INTO MIXED VALUES (-10, '', DATE '1970-01-01')"};
+        for (const char *row : rows)
+            session->execute(row);
+        frmQuery window;
+        window.Load_Recordset_Into_Grid(query("SELECT * FROM MIXED"), window.grdResults);
+        ResultGrid *grid = window.grdResults;
+        const auto column = [&](int col) {
+            QStringList texts;
+            for (int row = 1; row < grid->Rows(); ++row)
+                texts << (grid->grid()->isNull(row, col) ? "NULL" : grid->TextMatrix(row, col));
+            return texts;
+        };
+        const QStringList fetched = column(1);
+        grid->headingClicked(1);
+        QCOMPARE(column(1), QStringList({"-10", "-2.5", "9.75", "10", "100", "NULL"}));
+        QVERIFY(grid->horizontalHeader()->isSortIndicatorShown());
+        QCOMPARE(grid->horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
+        grid->headingClicked(1);
+        QCOMPARE(column(1), QStringList({"NULL", "100", "10", "9.75", "-2.5", "-10"}));
+        QCOMPARE(grid->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+        grid->headingClicked(1);
+        QCOMPARE(column(1), fetched);
+        QVERIFY(!grid->horizontalHeader()->isSortIndicatorShown());
+        // Text by character code: capitals before small letters, é after z. Oracle keeps ''
+        // as NULL, so the empty text sorts with the NULLs.
+        grid->headingClicked(2);
+        QCOMPARE(column(2), QStringList({"B", "a", "b", "é", "NULL", "NULL"}));
+        grid->headingClicked(3);
+        QCOMPARE(column(3).first(), QString("1970-01-01 00:00:00"));
+        QCOMPARE(column(3).value(4), QString("2021-06-30 00:00:00"));
+        // The other columns follow their rows.
+        QCOMPARE(grid->TextMatrix(1, 1), QString("-10"));
+    }
+
+    // Numbers too long for the quick key sort by value with the rest.
+    void sortingLongNumbers() {
+        bm::db::Recordset rows({{"N", bm::db::FieldType::Numeric}});
+        for (const char *n : {"5", "1E+130", "-12345678901234567890123456789", "",
+                              "0.000000000000000000001", "-7"}) {
+            if (*n)
+                rows.appendCell(0, n);
+            else
+                rows.appendNull(0);
+            rows.endRow();
+        }
+        const auto texts = [&](SortDirection direction) {
+            QStringList out;
+            for (const std::uint32_t row : sortedRows(rows, 6, 0, direction)) {
+                const auto cell = rows.cell(row, 0);
+                out << (cell ? QString::fromUtf8(cell->data(), qsizetype(cell->size())) : "NULL");
+            }
+            return out;
+        };
+        QCOMPARE(texts(SortDirection::Ascending),
+                 QStringList({"-12345678901234567890123456789", "-7", "0.000000000000000000001",
+                              "5", "1E+130", "NULL"}));
+        QCOMPARE(texts(SortDirection::Descending),
+                 QStringList({"NULL", "1E+130", "5", "0.000000000000000000001", "-7",
+                              "-12345678901234567890123456789"}));
+    }
+
+    void numbersCompareByValue_data() {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<int>("order");
+        QTest::newRow("longer is larger") << "100"
+                                          << "99" << 1;
+        QTest::newRow("negatives reverse") << "-100"
+                                           << "-99" << -1;
+        QTest::newRow("fractions") << "0.5"
+                                   << "0.45" << 1;
+        QTest::newRow("trailing zeros") << "1.50"
+                                        << "1.5" << 0;
+        QTest::newRow("minus zero") << "-0"
+                                    << "0" << 0;
+        QTest::newRow("beyond a double's digits") << "12345678901234567890123456789012345678"
+                                                  << "12345678901234567890123456789012345677" << 1;
+        QTest::newRow("Oracle's short fraction") << "-.25"
+                                                 << "-0.3" << 1;
+        QTest::newRow("with an exponent") << "1E+130"
+                                          << "9.9E+129" << 1;
+    }
+    void numbersCompareByValue() {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(int, order);
+        QCOMPARE(compareNumberText(a.toStdString(), b.toStdString()), order);
+        QCOMPARE(compareNumberText(b.toStdString(), a.toStdString()), -order);
+    }
+
+    // NULL shows as "(null)", muted, and reads as "null"; it copies as nothing, and an empty
+    // text is never shown as NULL. Copy with Headings adds the heading line.
+    void nullsAndCopying() {
+        frmQuery window;
+        window.Load_Recordset_Into_Grid(query("SELECT 1 AS A, NULL AS B, 'x' AS C"),
+                                        window.grdResults);
+        ResultGrid *grid = window.grdResults;
+        QAbstractItemModel *model = grid->model();
+        QCOMPARE(model->data(model->index(0, 2)).toString(), QString("(null)"));
+        QCOMPARE(model->data(model->index(0, 2), Qt::AccessibleTextRole).toString(),
+                 QString("null"));
+        QVERIFY(model->data(model->index(0, 2), Qt::ForegroundRole).isValid());
+        QCOMPARE(model->data(model->index(0, 3)).toString(), QString("x"));
+        QVERIFY(!model->data(model->index(0, 3), Qt::ForegroundRole).isValid());
+        grid->selectEveryCell();
+        QCOMPARE(grid->selectionAsText(), QString("1\t\tx\n"));
+        QCOMPARE(grid->selectionAsText(true), QString("A\tB\tC\n1\t\tx\n"));
+        ResultGridModel::setNullText(QString());
+        QCOMPARE(model->data(model->index(0, 2)).toString(), QString());
+        ResultGridModel::setNullText("(null)");
     }
 };
 
