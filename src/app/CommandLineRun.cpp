@@ -193,8 +193,11 @@ int runCommandLine(const QStringList &arguments) {
                      });
     QObject::connect(&executor, &BatchExecutor::message,
                      [](const QString &message) { standardError() << message << Qt::endl; });
-    QObject::connect(&executor, &BatchExecutor::generalFinished,
-                     [] { standardError() << "Query Complete" << Qt::endl; });
+    QObject::connect(&executor, &BatchExecutor::generalFinished, [](const QString &feedback) {
+        standardError() << "Query Complete" << Qt::endl;
+        if (!feedback.isEmpty())
+            standardError() << feedback << Qt::endl;
+    });
     QObject::connect(&executor, &BatchExecutor::statementFailed,
                      [&](const QString &description, const QString &statement) {
                          failed = true;

@@ -8,6 +8,7 @@
 #include "db/ConnectionWorker.h"
 #include "db/modDatabase.h"
 #include "sql/AppError.h"
+#include "sql/Feedback.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -378,9 +379,11 @@ PlanResult BatchExecutor::fetchPlan(const QString &statement) {
 
 void BatchExecutor::Run_General_Query(const BatchStatement &statement) {
     try {
-        statementRows_ =
-            Shared_Connection().execute(statement.text.toStdString(), statement.tokens);
-        emit generalFinished();
+        const std::string text = statement.text.toStdString();
+        statementRows_ = Shared_Connection().execute(text, statement.tokens);
+        emit generalFinished(QString::fromStdString(bm::sql::statementFeedback(
+            statement.tokens.empty() ? bm::sql::tokenize(text) : statement.tokens,
+            statementRows_)));
     } catch (...) {
         failed(statement.text);
     }

@@ -102,7 +102,9 @@ signals:
     void planDone(const PlanResult &plan);
     void message(const QString &text);
     void selectFinished();
-    void generalFinished();
+    // A statement without rows ended; feedback says what it did as Oracle says it ("1 row
+    // inserted.", "Table created."), empty when there is nothing to say.
+    void generalFinished(const QString &feedback);
     void statementFailed(const QString &description, const QString &statement);
     void batchFinished(bool cancelled);
 

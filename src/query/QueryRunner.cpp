@@ -192,8 +192,11 @@ void QueryRunner::connectExecutor() {
         PlanAndStats(window_, figures).Show_Stats();
         window_.Add_Message("Query Complete.");
     });
-    connect(e, &BatchExecutor::generalFinished, this,
-            [this] { window_.Add_Message("Query Complete"); });
+    connect(e, &BatchExecutor::generalFinished, this, [this](const QString &feedback) {
+        window_.Add_Message("Query Complete");
+        if (!feedback.isEmpty())
+            window_.Add_Message(feedback);
+    });
     connect(e, &BatchExecutor::statementFailed, this,
             [this](const QString &description, const QString &statement) {
                 BatchHasErrors = true;

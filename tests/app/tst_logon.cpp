@@ -303,7 +303,8 @@ private slots:
         QTest::keyClick(main.get(), Qt::Key_F5);
         QVERIFY(query->running());
         QVERIFY(waitForRun(*query));
-        QCOMPARE(query->txtMessage->toPlainText(), QString("\nQuery Complete.\nQuery Complete"));
+        QCOMPARE(query->txtMessage->toPlainText(),
+                 QString("\nQuery Complete.\nQuery Complete\n0 rows updated."));
         QCOMPARE(query->statusPanel(1)->text(), QString("Query batch complete."));
         QCOMPARE(query->grdResults->Rows(), 4);
         QStringList names;

@@ -286,7 +286,7 @@ private slots:
         sqlite3_close(other);
         window.txtSQL->setPlainText("UPDATE bonus SET sal = 2");
         QVERIFY(runAndWait(window));
-        QCOMPARE(messageLines(window), QStringList({"", "Query Complete"}));
+        QCOMPARE(messageLines(window), QStringList({"", "Query Complete", "0 rows updated."}));
     }
 };
 

@@ -69,7 +69,7 @@ private slots:
                     "SELECT dname\nFROM dept");
         QCOMPARE(
             messageLines(window),
-            QStringList({"", "Query Complete.", "Query Complete",
+            QStringList({"", "Query Complete.", "Query Complete", "1 row inserted.",
                          "ORA-00942: table or view does not exist    ( SELECT * FROM nowhere...)",
                          "Query Complete."}));
         QCOMPARE(window.statusPanel(1)->text(), QString("Query batch complete with errors."));
@@ -86,7 +86,8 @@ private slots:
         frmQuery window;
         window.selectTab("statistics");
         run(window, "select count(*) from emp;\nupdate bonus set sal = 1");
-        QCOMPARE(messageLines(window), QStringList({"", "Query Complete.", "Query Complete"}));
+        QCOMPARE(messageLines(window),
+                 QStringList({"", "Query Complete.", "Query Complete", "0 rows updated."}));
         QCOMPARE(window.statusPanel(1)->text(), QString("Query batch complete."));
         QCOMPARE(window.selectedTabKey(), QString("statistics"));
         QVERIFY(!window.runner().BatchHasErrors);
