@@ -387,9 +387,11 @@ void MDIMain::mnuHelpContents_Click() {
 void MDIMain::mnuViewOptions_Click() {
     frmOptions options(this);
     bm::Prompt::current().showDialog(options);
-    // Keyword colouring follows the option at once in every open window.
-    for (frmQuery *query : queryWindows())
+    // Keyword colouring and the NULL text follow the options at once in every open window.
+    for (frmQuery *query : queryWindows()) {
         query->applyColourOption();
+        query->grdResults->viewport()->update();
+    }
 }
 
 void MDIMain::closeEvent(QCloseEvent *event) {

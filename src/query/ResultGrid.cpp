@@ -1,5 +1,7 @@
 #include "ResultGrid.h"
 
+#include "settings/NullDisplay.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -107,19 +109,8 @@ bool ResultGridModel::isNull(int row, int col) const {
     return !recordset_->cell(recordRow(row), col - 1).has_value();
 }
 
-namespace {
-QString &nullShownAs() {
-    static QString text = QStringLiteral("(null)");
-    return text;
-}
-} // namespace
-
 QString ResultGridModel::nullText() {
-    return nullShownAs();
-}
-
-void ResultGridModel::setNullText(const QString &text) {
-    nullShownAs() = text;
+    return nullDisplayText();
 }
 
 QString ResultGridModel::longestText(int col) const {
@@ -284,9 +275,8 @@ void ResultGrid::headingClicked(int col) {
     model_->sortBy(col, next);
     horizontalHeader()->setSortIndicatorShown(next != SortDirection::None);
     if (next != SortDirection::None)
-        horizontalHeader()->setSortIndicator(col, next == SortDirection::Ascending
-                                                      ? Qt::AscendingOrder
-                                                      : Qt::DescendingOrder);
+        horizontalHeader()->setSortIndicator(
+            col, next == SortDirection::Ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
 void ResultGrid::keyPressEvent(QKeyEvent *event) {

@@ -44,7 +44,6 @@ public:
     bool isNull(int row, int col) const;
     // How a NULL cell shows: "(null)" unless the user chose otherwise; empty shows nothing.
     static QString nullText();
-    static void setNullText(const QString &text);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

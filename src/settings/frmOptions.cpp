@@ -1,4 +1,5 @@
 #include "frmOptions.h"
+#include "NullDisplay.h"
 
 #include "AppOptions.h"
 #include "OptionsFile.h"
@@ -64,6 +65,11 @@ frmOptions::frmOptions(QWidget *parent) : QDialog(parent) {
     generalLayout->addRow(chkShowPlan);
     generalLayout->addRow("Record Limit:", txtMaxRecords);
     generalLayout->addRow(chkColourCode);
+    txtNullText = new QLineEdit(general);
+    txtNullText->setObjectName("txtNullText");
+    txtNullText->setAccessibleName("Show NULL as");
+    txtNullText->setText(nullDisplayText());
+    generalLayout->addRow("Show &NULL as:", txtNullText);
     SSTab1->addTab(general, "General");
 
     auto *query = new QWidget;
@@ -135,6 +141,7 @@ void frmOptions::cmdOK_Click() {
     AppOptions.RecordLimit = roundToInt32(leadingNumber(txtMaxRecords->text())).value_or(0);
     AppOptions.ColourCodeScript = stateOf(chkColourCode);
     Save_Options(AppOptions);
+    setNullDisplayText(txtNullText->text());
     cancelled_ = false;
     accept();
 }

@@ -26,6 +26,8 @@ public:
     QCheckBox *chkShowPlan;
     QLineEdit *txtMaxRecords;
     QCheckBox *chkColourCode;
+    // How the result grid shows NULL; empty shows nothing.
+    QLineEdit *txtNullText;
     QPlainTextEdit *txtDefaultText;
     QPushButton *cmdOK;
     QPushButton *cmdCancel;

@@ -9,6 +9,7 @@
 #include "query/ResultSort.h"
 #include "query/frmQuery.h"
 #include "settings/AppOptions.h"
+#include "settings/NullDisplay.h"
 
 #include <QHeaderView>
 #include <QtTest>
@@ -223,9 +224,9 @@ private slots:
         grid->selectEveryCell();
         QCOMPARE(grid->selectionAsText(), QString("1\t\tx\n"));
         QCOMPARE(grid->selectionAsText(true), QString("A\tB\tC\n1\t\tx\n"));
-        ResultGridModel::setNullText(QString());
+        setNullDisplayText(QString()); // as View > Options sets it
         QCOMPARE(model->data(model->index(0, 2)).toString(), QString());
-        ResultGridModel::setNullText("(null)");
+        setNullDisplayText("(null)");
     }
 };
 

@@ -3,7 +3,9 @@
 #include "ScriptedPrompt.h"
 #include "TestEnvironment.h"
 #include "settings/AppOptions.h"
+#include "settings/NullDisplay.h"
 #include "settings/OptionsFile.h"
+#include "settings/ProgramSettings.h"
 #include "settings/frmOptions.h"
 #include "settings/modFunctions.h"
 
@@ -189,6 +191,28 @@ private slots:
         frmOptions badState;
         QCOMPARE(badState.cboResults->currentText(), QString("Grid"));
         QVERIFY(badState.txtDefaultText->toPlainText().isEmpty());
+    }
+
+    // The NULL text: "(null)" at first; OK keeps what was typed (empty too) in the program's
+    // settings, not in the six-option file; Cancel keeps the old one.
+    void nullTextOption() {
+        QCOMPARE(nullDisplayText(), QString("(null)"));
+        {
+            frmOptions dialog;
+            QCOMPARE(dialog.txtNullText->text(), QString("(null)"));
+            dialog.txtNullText->setText("<NULL>");
+            dialog.cmdCancel->click();
+        }
+        QCOMPARE(nullDisplayText(), QString("(null)"));
+        {
+            frmOptions dialog;
+            dialog.txtNullText->clear();
+            dialog.cmdOK->click();
+        }
+        QCOMPARE(nullDisplayText(), QString());
+        QCOMPARE(programSettings()->value("Results/NullText", "missing").toString(), QString());
+        QVERIFY(!fileBytes(OptionsFile).contains("NULL"));
+        setNullDisplayText("(null)");
     }
 
     void okStoresAndSavesCancelDiscards() {
