@@ -2,9 +2,16 @@
 
 #include "settings/NullDisplay.h"
 
+#include "common/Prompt.h"
+
+#include <QAction>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
+#include <QInputDialog>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QRegularExpression>
 
 #include <QHeaderView>
 #include <QPalette>
@@ -180,7 +187,8 @@ QVariant ResultGridModel::headerData(int section, Qt::Orientation orientation, i
     return QString::number(section + 1);
 }
 
-ResultGrid::ResultGrid(QWidget *parent) : QTableView(parent), model_(new ResultGridModel(this)) {
+ResultGrid::ResultGrid(QWidget *parent)
+    : QTableView(parent), model_(new ResultGridModel(this)), menu_(new QMenu(this)) {
     setModel(model_);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -191,8 +199,37 @@ ResultGrid::ResultGrid(QWidget *parent) : QTableView(parent), model_(new ResultG
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setWordWrap(false);
-    setTextElideMode(Qt::ElideNone);
+    setTextElideMode(Qt::ElideRight); // a value wider than its column ends in "…"
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &ResultGrid::headingClicked);
+    menu_->setObjectName("mnuGrid");
+    const auto item = [this](const char *name, const QString &text, const QKeySequence &keys,
+                             auto slot) {
+        QAction *action = menu_->addAction(text, this, slot);
+        action->setObjectName(name);
+        action->setShortcut(keys); // shown in the menu; the grid's keys do the work
+        action->setShortcutContext(Qt::WidgetShortcut);
+        return action;
+    };
+    item("mnuGridCopy", "&Copy", QKeySequence::Copy, [this] { copySelection(); });
+    item("mnuGridCopyHeadings", "Copy with &Headings", QKeySequence("Ctrl+Shift+C"),
+         [this] { copySelectionWithHeadings(); });
+    item("mnuGridCopyInserts", "Copy as &INSERT Statements...", {}, [this] { copyAsInserts(); });
+    menu_->addSeparator();
+    item("mnuGridSelectAll", "Select &All", QKeySequence::SelectAll, [this] { selectAll(); });
+    menu_->addSeparator();
+    const auto sortCurrent = [this](SortDirection direction) {
+        const int col = currentIndex().isValid() ? currentIndex().column() : -1;
+        if (col < 1)
+            return;
+        model_->sortBy(col, direction);
+        horizontalHeader()->setSortIndicatorShown(true);
+        horizontalHeader()->setSortIndicator(
+            col, direction == SortDirection::Ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    };
+    item("mnuGridSortAscending", "Sort &Ascending", {},
+         [sortCurrent] { sortCurrent(SortDirection::Ascending); });
+    item("mnuGridSortDescending", "Sort &Descending", {},
+         [sortCurrent] { sortCurrent(SortDirection::Descending); });
     // A new result starts unsorted: no arrow.
     connect(model_, &QAbstractItemModel::modelReset, this,
             [this] { horizontalHeader()->setSortIndicatorShown(false); });
@@ -277,6 +314,78 @@ void ResultGrid::headingClicked(int col) {
     if (next != SortDirection::None)
         horizontalHeader()->setSortIndicator(
             col, next == SortDirection::Ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+QList<int> ResultGrid::selectedRows() const {
+    QList<int> rows;
+    for (const QModelIndex &index : selectionModel()->selectedIndexes())
+        if (!rows.contains(index.row()))
+            rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+QString ResultGrid::selectionAsInserts(const QString &table) const {
+    const bm::db::Recordset *records = model_->recordset();
+    if (!records)
+        return {};
+    static const QRegularExpression plain("^[A-Z][A-Z0-9_$#]*$");
+    const auto name = [](QString text) {
+        return plain.match(text).hasMatch() ? text : '"' + text.replace('"', "\"\"") + '"';
+    };
+    QStringList columns;
+    QList<int> shown;
+    for (int col = 1; col < model_->Cols(); ++col) {
+        if (isColumnHidden(col))
+            continue;
+        shown << col;
+        columns << name(model_->TextMatrix(0, col));
+    }
+    QString out;
+    for (const int row : selectedRows()) {
+        QStringList values;
+        for (const int col : shown) {
+            if (model_->isNull(row + 1, col)) {
+                values << "NULL";
+                continue;
+            }
+            QString text = model_->TextMatrix(row + 1, col);
+            switch (records->fieldType(col - 1)) {
+            case bm::db::FieldType::Numeric:
+                values << text;
+                break;
+            case bm::db::FieldType::Date:
+                values << "TO_DATE('" + text + "', 'YYYY-MM-DD HH24:MI:SS')";
+                break;
+            default:
+                values << "'" + text.replace('\'', "''") + "'";
+            }
+        }
+        out += "INSERT INTO " + name(table) + " (" + columns.join(", ") + ") VALUES (" +
+               values.join(", ") + ");\n";
+    }
+    return out;
+}
+
+void ResultGrid::copyAsInserts() {
+    if (!model_->recordset() || selectedRows().isEmpty())
+        return;
+    QInputDialog dialog(this);
+    dialog.setObjectName("dlgInsertTable");
+    dialog.setWindowTitle("Copy as INSERT Statements");
+    dialog.setLabelText("Insert into table:");
+    dialog.setTextValue("TABLE_NAME");
+    if (bm::Prompt::current().showDialog(dialog) != QDialog::Accepted ||
+        dialog.textValue().trimmed().isEmpty())
+        return;
+    QGuiApplication::clipboard()->setText(selectionAsInserts(dialog.textValue().trimmed()));
+}
+
+void ResultGrid::contextMenuEvent(QContextMenuEvent *event) {
+    const QModelIndex at = indexAt(event->pos());
+    if (at.isValid() && !selectionModel()->isSelected(at))
+        setCurrentIndex(at);
+    menu_->popup(event->globalPos());
 }
 
 void ResultGrid::keyPressEvent(QKeyEvent *event) {

@@ -11,6 +11,8 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QTableView>
+
+class QMenu;
 #include <memory>
 
 class ResultGridModel : public QAbstractTableModel {
@@ -58,7 +60,7 @@ private:
     std::size_t recordRow(int row) const {
         return order_.empty() ? static_cast<std::size_t>(row - 1) : order_[row - 1];
     }
-    QHash<quint64, QString> cells_; // texts written cell by cell
+    QHash<quint64, QString> cells_;    // texts written cell by cell
     std::vector<std::uint32_t> order_; // the rows' order when sorted; empty: as fetched
     int sortColumn_ = -1;
     SortDirection sortDirection_ = SortDirection::None;
@@ -90,10 +92,22 @@ public:
     void copySelectionWithHeadings() const;
     // A click on a column's heading: ascending, then descending, then as fetched.
     void headingClicked(int col);
+    // The selected rows (whole rows, every shown column) as INSERT statements into table:
+    // numbers as they are, dates through TO_DATE, NULL as NULL, text quoted.
+    QString selectionAsInserts(const QString &table) const;
+    // The grid's pop-up menu: Copy, Copy with Headings, Copy as INSERT Statements..., Select
+    // All, Sort Ascending, Sort Descending.
+    QMenu *contextMenu() const { return menu_; }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    // The rows and shown columns the selection touches.
+    QList<int> selectedRows() const;
+    void copyAsInserts();
+
     ResultGridModel *model_;
+    QMenu *menu_;
 };

@@ -563,8 +563,13 @@ void frmQuery::Load_Recordset_Into_Grid(std::shared_ptr<const bm::db::Recordset>
 void frmQuery::Size_Grid_Columns(ResultGrid *grid) {
     const QFontMetrics metrics(font());
     const int extra = bm::twipsToPixels(400);
+    // A column grows to its longest text up to about 60 characters; a longer value is cut
+    // short with "…" and shown whole in its tooltip, or when the user widens the column.
+    const int widest = metrics.horizontalAdvance(QString(60, QChar('n')));
     for (int col = 0; col < grid->Cols(); ++col)
-        grid->setColWidth(col, metrics.horizontalAdvance(grid->grid()->longestText(col)) + extra);
+        grid->setColWidth(
+            col,
+            std::min(metrics.horizontalAdvance(grid->grid()->longestText(col)), widest) + extra);
     grid->setColWidth(0, 0);
 }
 

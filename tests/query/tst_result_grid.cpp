@@ -11,7 +11,9 @@
 #include "settings/AppOptions.h"
 #include "settings/NullDisplay.h"
 
+#include <QAction>
 #include <QHeaderView>
+#include <QMenu>
 #include <QtTest>
 
 class tst_result_grid : public QObject {
@@ -227,6 +229,54 @@ private slots:
         setNullDisplayText(QString()); // as View > Options sets it
         QCOMPARE(model->data(model->index(0, 2)).toString(), QString());
         setNullDisplayText("(null)");
+    }
+
+    // A 4000-character value does not make its column wider than about 60 characters; the
+    // tooltip holds it whole.
+    void longValuesAreCapped() {
+        frmQuery window;
+        window.Load_Recordset_Into_Grid(query("SELECT RPAD('x', 4000, 'y') AS V, 'short' AS S"),
+                                        window.grdResults);
+        const QFontMetrics metrics(window.font());
+        const int extra = bm::twipsToPixels(400);
+        QCOMPARE(window.grdResults->ColWidth(1),
+                 metrics.horizontalAdvance(QString(60, QChar('n'))) + extra);
+        QCOMPARE(window.grdResults->ColWidth(2), metrics.horizontalAdvance("short") + extra);
+        QCOMPARE(window.grdResults->model()
+                     ->data(window.grdResults->model()->index(0, 1), Qt::ToolTipRole)
+                     .toString()
+                     .size(),
+                 4000);
+        QCOMPARE(window.grdResults->textElideMode(), Qt::ElideRight);
+    }
+
+    // The pop-up menu's Copy as INSERT Statements: numbers bare, dates through TO_DATE, NULL,
+    // quotes doubled, names that need it quoted.
+    void copyAsInserts() {
+        frmQuery window;
+        // A result as an engine gives it, with a DATE column.
+        auto rows = std::make_shared<bm::db::Recordset>(
+            std::vector<bm::db::Field>{{"N", bm::db::FieldType::Numeric},
+                                       {"Text", bm::db::FieldType::Text},
+                                       {"E", bm::db::FieldType::Text},
+                                       {"D", bm::db::FieldType::Date}});
+        rows->appendCell(0, "7");
+        rows->appendCell(1, "it's");
+        rows->appendNull(2);
+        rows->appendCell(3, "2020-02-29 00:00:00");
+        rows->endRow();
+        window.Load_Recordset_Into_Grid(rows, window.grdResults);
+        window.grdResults->selectEveryCell();
+        QCOMPARE(window.grdResults->selectionAsInserts("T"),
+                 QString("INSERT INTO T (N, \"Text\", E, D) VALUES (7, 'it''s', NULL, "
+                         "TO_DATE('2020-02-29 00:00:00', 'YYYY-MM-DD HH24:MI:SS'));\n"));
+        QStringList items;
+        for (QAction *action : window.grdResults->contextMenu()->actions())
+            if (!action->isSeparator())
+                items << action->text();
+        QCOMPARE(items,
+                 QStringList({"&Copy", "Copy with &Headings", "Copy as &INSERT Statements...",
+                              "Select &All", "Sort &Ascending", "Sort &Descending"}));
     }
 };
 
