@@ -229,7 +229,7 @@ void BatchExecutor::Run_SELECT_Query(const BatchRequest &request, const BatchSta
         } else if (request.showResults && request.output == OutputKind::Grid) {
             auto rows = std::make_shared<bm::db::Recordset>(cursor->fields());
             cursor->fetch(*rows, nextBatch(request, 0, kFirstBatch));
-            emit gridStarted(rows);
+            emit gridStarted(rows, text);
             fetchRows(*cursor, *rows, request, true);
             reportProgress(static_cast<qint64>(rows->recordCount()), true);
             statementRows_ = static_cast<qint64>(rows->recordCount());

@@ -90,7 +90,7 @@ signals:
     // Rows fetched so far by the running statement; whether it waits for another program's lock.
     void progress(qint64 rows, bool waitingForLock);
     // Grid output: the rows, shown from their first batch while the fetch goes on.
-    void gridStarted(std::shared_ptr<const bm::db::Recordset> rows);
+    void gridStarted(std::shared_ptr<const bm::db::Recordset> rows, const QString &statement);
     // Every row the statement gives (or the limit allows) has been fetched.
     void retrieved(qint64 nanoseconds, qint64 rows);
     void noFields();

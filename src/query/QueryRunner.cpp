@@ -139,11 +139,11 @@ void QueryRunner::connectExecutor() {
             window_.showFetchedRows(false);
     });
     connect(e, &BatchExecutor::gridStarted, this,
-            [this](std::shared_ptr<const bm::db::Recordset> rows) {
+            [this](std::shared_ptr<const bm::db::Recordset> rows, const QString &statement) {
                 gridRows_ = rows;
-                window_.showRows(rows);
+                window_.showRows(rows, statement);
             });
-    connect(e, &BatchExecutor::retrieved, this, [this](qint64 nanoseconds, qint64) {
+    connect(e, &BatchExecutor::retrieved, this, [this](qint64 nanoseconds, qint64 records) {
         figures.RetrievalTime = formatSeconds(nanoseconds);
         setStatus("Query complete.");
         if (!gridRows_)
@@ -152,7 +152,9 @@ void QueryRunner::connectExecutor() {
         setStatus("Displaying query results...");
         QElapsedTimer clock;
         clock.start();
-        figures.RecordCount = QString::number(window_.showFetchedRows(true));
+        window_.showFetchedRows(true);
+        // The result's own count: the grid may show another result of the batch meanwhile.
+        figures.RecordCount = QString::number(records);
         figures.DisplayTime = formatSeconds(clock.nsecsElapsed());
         gridRows_.reset();
     });

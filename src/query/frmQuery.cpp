@@ -125,6 +125,16 @@ void frmQuery::buildControls() {
     TabStrip1->setExpanding(false);
     grdResults = new ResultGrid(picPanelBottomRight);
     grdResults->setObjectName("grdResults");
+    tabResultSets = new QTabBar(picPanelBottomRight);
+    tabResultSets->setObjectName("tabResultSets");
+    tabResultSets->setAccessibleName("Results of the batch");
+    tabResultSets->setDrawBase(false);
+    tabResultSets->setExpanding(false);
+    tabResultSets->hide();
+    connect(tabResultSets, &QTabBar::currentChanged, this, [this](int index) {
+        if (index >= 0 && index < resultSets_.size())
+            Load_Recordset_Into_Grid(resultSets_[index].first, grdResults);
+    });
     grdResults->setAccessibleName("Results grid");
     txtResults = new QPlainTextEdit(picPanelBottomRight);
     txtResults->setObjectName("txtResults");
@@ -277,6 +287,14 @@ void frmQuery::Add_Message(const QString &text) {
 void frmQuery::Reset() {
     runReporting("..frmQuery.Reset", [&] {
         grdResults->grid()->resetToOneCell();
+        resultSets_.clear();
+        {
+            const QSignalBlocker quiet(tabResultSets);
+            while (tabResultSets->count() > 0)
+                tabResultSets->removeTab(0);
+        }
+        layOutOutputPanel();
+        showResultTabs();
         grdEP->grid()->resetToOneCell();
         txtResults->clear();
         txtMessage->clear();
@@ -364,6 +382,7 @@ void frmQuery::TabStrip1_Click() {
             shown->show();
             shown->raise();
         }
+        showResultTabs();
     });
 }
 
@@ -400,6 +419,7 @@ void frmQuery::cboResults_Click() {
                 txtResults->raise();
             }
         }
+        showResultTabs();
         emit outputChoiceShown(outputChoice());
         Reset();
     });
@@ -503,7 +523,18 @@ void frmQuery::setRecordCountStatus(const QString &count) {
     statusPanel("reccount")->setText(count + " rows");
 }
 
-void frmQuery::showRows(std::shared_ptr<const bm::db::Recordset> rows) {
+void frmQuery::showRows(std::shared_ptr<const bm::db::Recordset> rows, const QString &statement) {
+    resultSets_.append({rows, statement});
+    const int number = static_cast<int>(resultSets_.size());
+    {
+        const QSignalBlocker quiet(tabResultSets);
+        const int tab = tabResultSets->addTab(QString("Result %1").arg(number));
+        tabResultSets->setTabToolTip(tab, statement.trimmed().section('\n', 0, 0));
+        tabResultSets->setCurrentIndex(tab);
+    }
+    if (number == 2)
+        layOutOutputPanel(); // the grid makes room for the tabs
+    showResultTabs();
     Load_Recordset_Into_Grid(std::move(rows), grdResults);
 }
 
@@ -586,10 +617,22 @@ void frmQuery::layOutOutputPanel() {
     TabStrip1->setGeometry(px(30), px(std::max(0, h - 500)), px(std::max(0, w - 130)),
                            std::min(px(480), TabStrip1->sizeHint().height()));
     const QRect pane(px(45), 0, px(std::max(0, w - 180)), px(std::max(0, h - 500)));
-    for (QWidget *widget : {static_cast<QWidget *>(grdResults), static_cast<QWidget *>(grdEP),
-                            static_cast<QWidget *>(txtResults), static_cast<QWidget *>(txtMessage),
-                            static_cast<QWidget *>(lvwStats)})
+    // The results' own tabs, when the batch gave several, take the grid's top.
+    QRect grid = pane;
+    if (resultSets_.size() > 1) {
+        const int bar = std::min(tabResultSets->sizeHint().height(), pane.height());
+        tabResultSets->setGeometry(pane.left(), pane.top(), pane.width(), bar);
+        grid.setTop(pane.top() + bar);
+    }
+    grdResults->setGeometry(grid);
+    for (QWidget *widget : {static_cast<QWidget *>(grdEP), static_cast<QWidget *>(txtResults),
+                            static_cast<QWidget *>(txtMessage), static_cast<QWidget *>(lvwStats)})
         widget->setGeometry(pane);
+}
+
+void frmQuery::showResultTabs() {
+    // With the grid, when the batch gave more than one result.
+    tabResultSets->setVisible(resultSets_.size() > 1 && !grdResults->isHidden());
 }
 
 void frmQuery::layOutEditorPanel() {

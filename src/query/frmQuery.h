@@ -83,7 +83,11 @@ public:
     void setRecordCountStatus(const QString &count);
     // The results grid: a new result (it may still be growing), the rows fetched since, and
     // the columns sized for every row when the fetch has ended. Returns the rows shown.
-    void showRows(std::shared_ptr<const bm::db::Recordset> rows);
+    // Each result of a batch is kept: with more than one, a row of tabs above the grid ("Result
+    // 1", "Result 2", …, the statement's first line as the tip) switches between them; the
+    // newest is shown.
+    void showRows(std::shared_ptr<const bm::db::Recordset> rows, const QString &statement = {});
+    QTabBar *tabResultSets;
     int showFetchedRows(bool fetchEnded);
     void showTextResults(const QString &text);
     // The plan grid: the plan's rows, or "Not available.".
@@ -162,6 +166,9 @@ private:
     QList<QLabel *> panels_;
     WindowRecovery *recovery_ = nullptr;
     FindBar *findBar_ = nullptr;
+    // The grid results of the last batch, in order, with their statements.
+    QList<std::pair<std::shared_ptr<const bm::db::Recordset>, QString>> resultSets_;
+    void showResultTabs();
     // Places the editor and, when it shows, the find bar under it in their panel.
     void layOutEditorPanel();
 };

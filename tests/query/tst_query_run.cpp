@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTabBar>
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <QtTest>
@@ -80,6 +81,38 @@ private slots:
         QCOMPARE(window.grdResults->Rows(), 5);
         QCOMPARE(window.grdResults->TextMatrix(0, 1), QString("DNAME"));
         QCOMPARE(window.statusPanel("reccount")->text(), QString("4 rows"));
+    }
+
+    // Every result of a batch: a tab each above the grid, the last one shown; a tab brings its
+    // rows back; one result alone shows no tabs.
+    void everyResultOfABatch() {
+        frmQuery window;
+        run(window, "SELECT dname FROM dept;\nUPDATE bonus SET sal = 1;\n"
+                    "SELECT ename FROM emp WHERE deptno = 10;\n  select 1 x\nfrom dual");
+        QTabBar *tabs = window.tabResultSets;
+        QCOMPARE(tabs->count(), 3);
+        QCOMPARE(tabs->tabText(0), QString("Result 1"));
+        QCOMPARE(tabs->tabToolTip(2), QString("select 1 x"));
+        QCOMPARE(tabs->currentIndex(), 2);
+        QVERIFY(tabs->isVisibleTo(&window));
+        QCOMPARE(window.grdResults->TextMatrix(0, 1), QString("X"));
+        QVERIFY(window.grdResults->geometry().top() >= tabs->geometry().bottom());
+        tabs->setCurrentIndex(1);
+        QCOMPARE(window.grdResults->Rows(), 4);
+        QCOMPARE(window.grdResults->TextMatrix(1, 1), QString("CLARK"));
+        tabs->setCurrentIndex(0);
+        QCOMPARE(window.grdResults->TextMatrix(0, 1), QString("DNAME"));
+        QCOMPARE(window.grdResults->Rows(), 5);
+        // The statistics keep the last result's count.
+        QCOMPARE(window.statusPanel("reccount")->text(), QString("1 rows"));
+        window.selectTab("messages");
+        QVERIFY(!tabs->isVisibleTo(&window));
+        window.selectTab("results");
+        QVERIFY(tabs->isVisibleTo(&window));
+        run(window, "SELECT dname FROM dept");
+        QCOMPARE(tabs->count(), 1);
+        QVERIFY(!tabs->isVisibleTo(&window));
+        QCOMPARE(window.grdResults->Rows(), 5);
     }
 
     void batchWithoutFailureKeepsTheTab() {
