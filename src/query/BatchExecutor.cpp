@@ -115,6 +115,7 @@ void BatchExecutor::stopAndWait() {
 }
 
 void BatchExecutor::run(const BatchRequest &request) {
+    keptBytes_ = 0;
     emit batchStarted();
     const qint64 batch = request.history ? request.history->newBatch() : 0;
     for (const BatchStatement &statement : request.statements) {
@@ -184,7 +185,13 @@ void BatchExecutor::reportProgress(qint64 rows, bool force) {
 
 bool BatchExecutor::fetchRows(bm::db::Cursor &cursor, bm::db::Recordset &rows,
                               const BatchRequest &request, bool guardMemory) {
-    const std::size_t limit = guardMemory ? request.memoryLimit : 0;
+    // The grid keeps every result of the batch: the ones before take their part of the limit.
+    const std::size_t limit = !guardMemory ? 0
+                              : request.memoryLimit == 0
+                                  ? 0
+                                  : std::max<std::size_t>(1, request.memoryLimit > keptBytes_
+                                                                 ? request.memoryLimit - keptBytes_
+                                                                 : 1);
     for (;;) {
         throwIfCancelled();
         std::size_t batch =
@@ -228,9 +235,12 @@ void BatchExecutor::Run_SELECT_Query(const BatchRequest &request, const BatchSta
                 emit noFields();
         } else if (request.showResults && request.output == OutputKind::Grid) {
             auto rows = std::make_shared<bm::db::Recordset>(cursor->fields());
-            cursor->fetch(*rows, nextBatch(request, 0, kFirstBatch));
+            // Under a memory limit the first row comes alone, so that even the first batch
+            // stays within what is left of the limit; the grid shows it at once.
+            cursor->fetch(*rows, nextBatch(request, 0, request.memoryLimit ? 1 : kFirstBatch));
             emit gridStarted(rows, text);
             fetchRows(*cursor, *rows, request, true);
+            keptBytes_ += rows->memoryBytes();
             reportProgress(static_cast<qint64>(rows->recordCount()), true);
             statementRows_ = static_cast<qint64>(rows->recordCount());
             emit retrieved(clock.nsecsElapsed(), statementRows_);

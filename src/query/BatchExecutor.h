@@ -110,6 +110,8 @@ signals:
 
 private:
     void run(const BatchRequest &request);
+    // The memory the batch's earlier grid results hold (the window keeps them all).
+    std::size_t keptBytes_ = 0;
     void Run_SELECT_Query(const BatchRequest &request, const BatchStatement &statement);
     void Run_General_Query(const BatchStatement &statement);
     // Fetches into the recordset until the end, the row limit or the memory limit; reports

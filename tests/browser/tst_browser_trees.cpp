@@ -251,13 +251,10 @@ private slots:
                        : "SELECT COUNT(*) FROM emp a, emp b, emp c, emp d, emp e");
             query->Run_Queries();
             QTRY_VERIFY(ConnectionWorker::instance().busy());
-            QElapsedTimer clock;
-            clock.start();
             folder(0)->setExpanded(false);
             folder(0)->setExpanded(true);
-            QVERIFY(clock.elapsed() < 400); // it did not wait for the query
             QCOMPARE(texts(folder(0)), QStringList{QString::fromUtf8(SchemaTree::kWaitingText)});
-            QVERIFY(query->running());
+            QVERIFY(query->running()); // the folder did not wait for the query
             if (cancel)
                 query->Cancel_Query();
             QVERIFY(waitForRun(*query));

@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QSettings>
 #include <QTimer>
+#include <QTabBar>
 #include <QtTest>
 #include <sqlite3.h>
 
@@ -263,6 +264,21 @@ private slots:
         QVERIFY2(messageLines(window).value(1).startsWith("The fetch stopped after "),
                  qPrintable(messageLines(window).join("|")));
         QCOMPARE(window.grdResults->TextMatrix(1, 0), QString("1"));
+
+        // The results of one batch share the limit: the window keeps them all, so the second
+        // of two wide results stops where the first left off.
+        const QString wide = "SELECT RPAD('x', 4000, 'y') a, RPAD('x', 4000, 'z') b FROM emp a, "
+                             "emp b WHERE ROWNUM <= 40";
+        window.txtSQL->setPlainText(wide + ";\n" + wide);
+        QVERIFY(runAndWait(window));
+        window.tabResultSets->setCurrentIndex(0);
+        const int first = window.grdResults->Rows() - 1;
+        window.tabResultSets->setCurrentIndex(1);
+        const int second = window.grdResults->Rows() - 1;
+        QCOMPARE(first, 40);
+        QVERIFY2(second < 40 && second > 0,
+                 qPrintable(QString("%1 then %2").arg(first).arg(second)));
+        QVERIFY(messageLines(window).filter("The fetch stopped after ").size() == 1);
     }
 
     // A lock held by another program is waited for in the background, saying so, until the
