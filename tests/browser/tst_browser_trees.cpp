@@ -33,6 +33,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QtTest>
+#include <sqlite3.h>
 
 namespace {
 
@@ -42,6 +43,21 @@ QStringList texts(const QTreeWidgetItem *node) {
         out << node->child(i)->text(0);
     return out;
 }
+
+// Another program holding the sample database for writing until this goes.
+struct OtherProgramsLock {
+    sqlite3 *db = nullptr;
+    OtherProgramsLock() {
+        sqlite3_open(sampleDatabasePath().toUtf8().constData(), &db);
+        sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+    }
+    ~OtherProgramsLock() {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    OtherProgramsLock(const OtherProgramsLock &) = delete;
+    OtherProgramsLock &operator=(const OtherProgramsLock &) = delete;
+};
 
 QStringList messageLines(frmQuery &window) {
     return window.txtMessage->toPlainText().split('\n');
@@ -243,23 +259,23 @@ private slots:
     // Expanding a folder while a query runs: the window stays responsive, the folder says it
     // waits, and it fills when the batch ends; a cancelled batch lets it fill at once.
     void expandWhileAQueryRuns() {
-        frmQuery *query = main->activeQuery();
-        QVERIFY(query);
         for (const bool cancel : {false, true}) {
-            query->txtSQL->setPlainText(
-                cancel ? "SELECT COUNT(*) FROM emp a, emp b, emp c, emp d, emp e, emp f, emp g"
-                       : "SELECT COUNT(*) FROM emp a, emp b, emp c, emp d, emp e");
-            query->Run_Queries();
-            QTRY_VERIFY(ConnectionWorker::instance().busy());
+            // The batch holds the connection until another program lets go of the database
+            // (or the user cancels): as long as the test wants, not as long as a machine takes.
+            auto lock = std::make_unique<OtherProgramsLock>();
+            frmQuery *query = startQuery("UPDATE bonus SET sal = 1");
+            QVERIFY(query);
             folder(0)->setExpanded(false);
             folder(0)->setExpanded(true);
             QCOMPARE(texts(folder(0)), QStringList{QString::fromUtf8(SchemaTree::kWaitingText)});
             QVERIFY(query->running()); // the folder did not wait for the query
             if (cancel)
                 query->Cancel_Query();
+            lock.reset();
             QVERIFY(waitForRun(*query));
             QTRY_VERIFY(schema()->idle());
             QCOMPARE(texts(folder(0)), QStringList({"DEPT", "EMP", "BONUS", "SALGRADE"}));
+            QCOMPARE(messageLines(*query).contains("Query cancelled."), cancel);
         }
         QVERIFY(prompt.messages.isEmpty() && prompt.dialogs == QStringList{"frmLogin"});
     }
@@ -267,7 +283,8 @@ private slots:
     // Closing a folder whose read waits drops the read (the query runs on); opening it again
     // reads afresh.
     void closingAFolderStopsItsRead() {
-        frmQuery *query = startQuery("SELECT COUNT(*) FROM emp a, emp b, emp c, emp d, emp e");
+        auto lock = std::make_unique<OtherProgramsLock>();
+        frmQuery *query = startQuery("UPDATE bonus SET sal = 1");
         QVERIFY(query);
         folder(0)->setExpanded(true);
         QCOMPARE(texts(folder(0)), QStringList{QString::fromUtf8(SchemaTree::kWaitingText)});
@@ -275,6 +292,7 @@ private slots:
         QVERIFY(schema()->idle());
         QCOMPARE(folder(0)->childCount(), 1); // the expand button stays
         QVERIFY(query->running());
+        lock.reset();
         QVERIFY(waitForRun(*query));
         QCOMPARE(messageLines(*query).filter("cancel").size(), 0);
         expand(folder(0));
@@ -312,7 +330,8 @@ private slots:
 
     // The tree goes while its read waits: the answer reaches nothing.
     void treeGoneBeforeTheAnswer() {
-        frmQuery *query = startQuery("SELECT COUNT(*) FROM emp a, emp b, emp c, emp d, emp e");
+        OtherProgramsLock lock;
+        frmQuery *query = startQuery("UPDATE bonus SET sal = 1");
         QVERIFY(query);
         folder(1)->setExpanded(true);
         QCOMPARE(texts(folder(1)), QStringList{QString::fromUtf8(SchemaTree::kWaitingText)});
