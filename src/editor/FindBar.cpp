@@ -49,15 +49,18 @@ FindBar::FindBar(SqlEditor *editor, QWidget *parent) : QWidget(parent), editor_(
     lblStatus->setObjectName("lblFindStatus");
     lblStatus->setAccessibleName("Find status");
 
+    // Three short rows rather than one long one: a tiled window is narrow.
     auto *findRow = new QHBoxLayout;
+    txtFind->setMinimumWidth(fontMetrics().horizontalAdvance(QString(16, QChar('n'))));
     findRow->addWidget(txtFind, 1);
     findRow->addWidget(cmdFindNext);
     findRow->addWidget(cmdFindPrevious);
-    findRow->addWidget(chkMatchCase);
-    findRow->addWidget(chkWholeWord);
-    findRow->addWidget(chkRegularExpression);
-    findRow->addWidget(lblStatus, 1);
     findRow->addWidget(cmdClose);
+    auto *optionRow = new QHBoxLayout;
+    optionRow->addWidget(chkMatchCase);
+    optionRow->addWidget(chkWholeWord);
+    optionRow->addWidget(chkRegularExpression);
+    optionRow->addWidget(lblStatus, 1);
     replaceRow_ = new QWidget(this);
     auto *replaceRow = new QHBoxLayout(replaceRow_);
     replaceRow->setContentsMargins(0, 0, 0, 0);
@@ -72,6 +75,7 @@ FindBar::FindBar(SqlEditor *editor, QWidget *parent) : QWidget(parent), editor_(
     rows->setContentsMargins(2, 2, 2, 2);
     rows->setSpacing(2);
     rows->addLayout(findRow);
+    rows->addLayout(optionRow);
     rows->addWidget(replaceRow_);
 
     // Escape and F3 work wherever the keyboard is in the bar.
