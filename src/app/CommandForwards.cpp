@@ -67,6 +67,10 @@ void MDIMain::mnuQueryExecute_Click() {
     QueryCommands::execute(activeQuery());
 }
 
+void MDIMain::FilterResults() {
+    QueryCommands::filter(activeQuery());
+}
+
 void MDIMain::mnuQueryCancel_Click() {
     QueryCommands::cancel(activeQuery());
 }

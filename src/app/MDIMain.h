@@ -129,6 +129,8 @@ public:
     void Replace();
     void GoToLine();
     void ToggleComment();
+    // Shows the active window's filter above its grid.
+    void FilterResults();
     void Toolbar_ButtonClick(const QString &key);
 
     // The menu item or toolbar button of the given name or key.

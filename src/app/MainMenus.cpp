@@ -107,6 +107,8 @@ void MDIMain::buildMenus() {
          {{"&Execute", "mnuQueryExecute", "F5", N::IdleQueryWindow,
            &MDIMain::mnuQueryExecute_Click},
           {"&Cancel", "mnuQueryCancel", "", N::RunningQueryWindow, &MDIMain::mnuQueryCancel_Click},
+          {"&Filter Results", "mnuQueryFilter", "Ctrl+Shift+L", N::QueryWindow,
+           &MDIMain::FilterResults},
           sep("mnuQuerySep1"),
           {"Results in &Grid", "mnuQueryRGrid", "Ctrl+G", N::QueryWindow,
            &MDIMain::mnuQueryRGrid_Click},

@@ -11,6 +11,11 @@ void QueryCommands::execute(frmQuery *query) {
     runReporting("..MDIMain.mnuQueryExecute_Click", [&] { query->Run_Queries(); });
 }
 
+void QueryCommands::filter(frmQuery *query) {
+    if (query)
+        query->showFilterBar(true);
+}
+
 void QueryCommands::cancel(frmQuery *query) {
     if (query)
         query->Cancel_Query();

@@ -12,6 +12,8 @@ namespace QueryCommands {
 // Runs the window's selection or text; a failure the batch does not handle itself is reported.
 void execute(frmQuery *query);
 void cancel(frmQuery *query);
+// Shows the filter above the window's grid.
+void filter(frmQuery *query);
 // False when there was no window to switch.
 bool chooseOutput(frmQuery *query, OutputKind choice);
 

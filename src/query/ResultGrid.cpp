@@ -60,6 +60,8 @@ void ResultGridModel::resetToOneCell() {
     beginResetModel();
     recordset_.reset();
     order_.clear();
+    shown_.clear();
+    fetched_ = 0;
     sortColumn_ = -1;
     sortDirection_ = SortDirection::None;
     cells_.clear();
@@ -71,26 +73,78 @@ void ResultGridModel::loadRecordset(std::shared_ptr<const bm::db::Recordset> rec
     beginResetModel();
     cells_.clear();
     order_.clear();
+    shown_.clear();
     sortColumn_ = -1;
     sortDirection_ = SortDirection::None;
     recordset_ = std::move(recordset);
     cols_ = recordset_->fieldCount() + 1;
-    rows_ = static_cast<int>(std::min<std::size_t>(recordset_->recordCount(), INT_MAX - 1)) + 1;
+    fetched_ = std::min<std::size_t>(recordset_->recordCount(), INT_MAX - 1);
+    // A filter being typed applies to the new result as well.
+    if (filtering())
+        refilter();
+    rows_ = static_cast<int>(filtering() ? shown_.size() : fetched_) + 1;
+    endResetModel();
+}
+
+bool ResultGridModel::matches(std::size_t record) const {
+    const auto contains = [this](std::string_view text) {
+        return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))
+            .contains(filter_, Qt::CaseInsensitive);
+    };
+    if (filterColumn_ >= 1)
+        return filterColumn_ < cols_ && recordset_->cell(record, filterColumn_ - 1) &&
+               contains(*recordset_->cell(record, filterColumn_ - 1));
+    for (int field = 0; field + 1 < cols_; ++field) {
+        const auto cell = recordset_->cell(record, field);
+        if (cell && contains(*cell))
+            return true;
+    }
+    return false;
+}
+
+void ResultGridModel::refilter() {
+    shown_.clear();
+    for (std::size_t i = 0; i < fetched_; ++i) {
+        const std::uint32_t record = order_.empty() ? static_cast<std::uint32_t>(i) : order_[i];
+        if (matches(record))
+            shown_.push_back(record);
+    }
+}
+
+void ResultGridModel::setFilter(const QString &text, int col) {
+    beginResetModel();
+    filter_ = text;
+    filterColumn_ = col;
+    shown_.clear();
+    if (recordset_ && filtering())
+        refilter();
+    rows_ = static_cast<int>(recordset_ ? (filtering() ? shown_.size() : fetched_) : 0) + 1;
+    if (!recordset_)
+        rows_ = std::max(rows_, 1);
     endResetModel();
 }
 
 void ResultGridModel::showFetchedRows() {
     if (!recordset_)
         return;
-    const int rows =
-        static_cast<int>(std::min<std::size_t>(recordset_->recordCount(), INT_MAX - 1)) + 1;
+    const std::size_t fetched = std::min<std::size_t>(recordset_->recordCount(), INT_MAX - 1);
+    if (fetched <= fetched_)
+        return;
+    // A sorted grid takes the new rows after the sorted ones, as they came; a filtered one
+    // only those that pass.
+    std::vector<std::uint32_t> passing;
+    for (std::size_t record = fetched_; record < fetched; ++record) {
+        if (!order_.empty())
+            order_.push_back(static_cast<std::uint32_t>(record));
+        if (filtering() && matches(record))
+            passing.push_back(static_cast<std::uint32_t>(record));
+    }
+    fetched_ = fetched;
+    const int rows = static_cast<int>(filtering() ? shown_.size() + passing.size() : fetched) + 1;
     if (rows <= rows_)
         return;
     beginInsertRows({}, rows_ - 1, rows - 2);
-    // A sorted grid takes the new rows after the sorted ones, as they came.
-    if (!order_.empty())
-        for (int row = rows_; row < rows; ++row)
-            order_.push_back(static_cast<std::uint32_t>(row - 1));
+    shown_.insert(shown_.end(), passing.begin(), passing.end());
     rows_ = rows;
     endInsertRows();
 }
@@ -102,7 +156,9 @@ void ResultGridModel::sortBy(int col, SortDirection direction) {
     if (direction == SortDirection::None)
         order_.clear();
     else
-        order_ = sortedRows(*recordset_, static_cast<std::size_t>(rows_ - 1), col - 1, direction);
+        order_ = sortedRows(*recordset_, fetched_, col - 1, direction);
+    if (filtering())
+        refilter(); // the same rows, in the new order
     sortColumn_ = direction == SortDirection::None ? -1 : col;
     sortDirection_ = direction;
     emit layoutChanged();
@@ -230,6 +286,8 @@ ResultGrid::ResultGrid(QWidget *parent)
          [sortCurrent] { sortCurrent(SortDirection::Ascending); });
     item("mnuGridSortDescending", "Sort &Descending", {},
          [sortCurrent] { sortCurrent(SortDirection::Descending); });
+    item("mnuGridFilter", "&Filter Rows...", QKeySequence("Ctrl+Shift+L"),
+         [this] { emit filterRequested(); });
     // A new result starts unsorted: no arrow.
     connect(model_, &QAbstractItemModel::modelReset, this,
             [this] { horizontalHeader()->setSortIndicatorShown(false); });

@@ -42,6 +42,12 @@ public:
     void sortBy(int col, SortDirection direction);
     int sortColumn() const { return sortColumn_; }
     SortDirection sortDirection() const { return sortDirection_; }
+    // Keeps only the rows holding the text (any letter case) in the column (1..), or in any
+    // column (0); an empty text shows every row. It stays for the next result.
+    void setFilter(const QString &text, int col = 0);
+    bool filtering() const { return !filter_.isEmpty(); }
+    // The rows fetched, whatever the filter shows.
+    int fetchedRows() const { return static_cast<int>(fetched_); }
     // The cell holds NULL (not an empty text).
     bool isNull(int row, int col) const;
     // How a NULL cell shows: "(null)" unless the user chose otherwise; empty shows nothing.
@@ -58,10 +64,18 @@ private:
     std::shared_ptr<const bm::db::Recordset> recordset_;
     // The recordset's row a grid row (1..) shows.
     std::size_t recordRow(int row) const {
+        if (filtering())
+            return shown_[row - 1];
         return order_.empty() ? static_cast<std::size_t>(row - 1) : order_[row - 1];
     }
+    bool matches(std::size_t record) const;
+    void refilter();
     QHash<quint64, QString> cells_;    // texts written cell by cell
     std::vector<std::uint32_t> order_; // the rows' order when sorted; empty: as fetched
+    std::vector<std::uint32_t> shown_; // the rows that pass the filter, in order
+    std::size_t fetched_ = 0;          // the recordset's rows taken into the grid
+    QString filter_;
+    int filterColumn_ = 0;
     int sortColumn_ = -1;
     SortDirection sortDirection_ = SortDirection::None;
     int rows_ = 1;
@@ -98,6 +112,10 @@ public:
     // The grid's pop-up menu: Copy, Copy with Headings, Copy as INSERT Statements..., Select
     // All, Sort Ascending, Sort Descending.
     QMenu *contextMenu() const { return menu_; }
+
+signals:
+    // The user asked for the rows' filter (the pop-up menu's Filter Rows).
+    void filterRequested();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -18,12 +18,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTextEdit>
@@ -131,6 +133,46 @@ void frmQuery::buildControls() {
     tabResultSets->setDrawBase(false);
     tabResultSets->setExpanding(false);
     tabResultSets->hide();
+    filterBar = new QWidget(picPanelBottomRight);
+    filterBar->setObjectName("FilterBar");
+    filterBar->setAccessibleName("Filter the rows");
+    txtFilter = new QLineEdit(filterBar);
+    txtFilter->setObjectName("txtFilter");
+    txtFilter->setAccessibleName("Filter text");
+    txtFilter->setPlaceholderText("Filter rows");
+    txtFilter->setClearButtonEnabled(true);
+    cboFilterColumn = new QComboBox(filterBar);
+    cboFilterColumn->setObjectName("cboFilterColumn");
+    cboFilterColumn->setAccessibleName("Filter column");
+    lblFilterCount = new QLabel(filterBar);
+    lblFilterCount->setObjectName("lblFilterCount");
+    auto *closeFilter = new QPushButton("Close", filterBar);
+    closeFilter->setObjectName("cmdCloseFilter");
+    closeFilter->setAutoDefault(false);
+    auto *filterRow = new QHBoxLayout(filterBar);
+    filterRow->setContentsMargins(0, 2, 0, 2);
+    filterRow->addWidget(txtFilter, 2);
+    filterRow->addWidget(cboFilterColumn, 1);
+    filterRow->addWidget(lblFilterCount, 1);
+    filterRow->addWidget(closeFilter);
+    filterBar->hide();
+    connect(txtFilter, &QLineEdit::textChanged, this, [this] { applyFilter(); });
+    connect(cboFilterColumn, qOverload<int>(&QComboBox::activated), this,
+            [this] { applyFilter(); });
+    connect(closeFilter, &QPushButton::clicked, this, [this] { showFilterBar(false); });
+    txtFilter->installEventFilter(this); // Escape closes the filter, not the query
+    connect(grdResults, &ResultGrid::filterRequested, this, [this] { showFilterBar(true); });
+    // A new result: its columns in the list, and the count for it.
+    connect(grdResults->grid(), &QAbstractItemModel::modelReset, this, [this] {
+        if (applyingFilter_)
+            return;
+        fillFilterColumns();
+        applyFilter();
+    });
+    connect(grdResults->grid(), &QAbstractItemModel::rowsInserted, this, [this] {
+        if (filterWanted_)
+            applyFilter();
+    });
     connect(tabResultSets, &QTabBar::currentChanged, this, [this](int index) {
         if (index >= 0 && index < resultSets_.size())
             Load_Recordset_Into_Grid(resultSets_[index].first, grdResults);
@@ -624,15 +666,64 @@ void frmQuery::layOutOutputPanel() {
         tabResultSets->setGeometry(pane.left(), pane.top(), pane.width(), bar);
         grid.setTop(pane.top() + bar);
     }
+    if (filterWanted_) {
+        const int bar = std::min(filterBar->sizeHint().height(), grid.height());
+        filterBar->setGeometry(grid.left(), grid.top(), grid.width(), bar);
+        grid.setTop(grid.top() + bar);
+    }
     grdResults->setGeometry(grid);
     for (QWidget *widget : {static_cast<QWidget *>(grdEP), static_cast<QWidget *>(txtResults),
                             static_cast<QWidget *>(txtMessage), static_cast<QWidget *>(lvwStats)})
         widget->setGeometry(pane);
 }
 
+void frmQuery::showFilterBar(bool show) {
+    if (!show)
+        txtFilter->clear(); // every row again
+    filterWanted_ = show;
+    showResultTabs();
+    layOutOutputPanel();
+    if (show) {
+        fillFilterColumns();
+        txtFilter->setFocus();
+        txtFilter->selectAll();
+    } else {
+        grdResults->setFocus();
+    }
+}
+
+void frmQuery::fillFilterColumns() {
+    const QString chosen = cboFilterColumn->currentText();
+    const QSignalBlocker quiet(cboFilterColumn);
+    cboFilterColumn->clear();
+    cboFilterColumn->addItem("All columns", 0);
+    for (int col = 1; col < grdResults->Cols(); ++col)
+        cboFilterColumn->addItem(grdResults->TextMatrix(0, col), col);
+    const int again = cboFilterColumn->findText(chosen);
+    cboFilterColumn->setCurrentIndex(again >= 0 ? again : 0);
+}
+
+void frmQuery::applyFilter() {
+    ResultGridModel *model = grdResults->grid();
+    const QString text = txtFilter->text();
+    const int col = cboFilterColumn->currentData().toInt();
+    if (model->filtering() || !text.isEmpty()) {
+        applyingFilter_ = true; // not a new result: the column list stays
+        model->setFilter(text, col);
+        applyingFilter_ = false;
+    }
+    const QString count =
+        text.isEmpty()
+            ? QString()
+            : QString("%1 of %2 rows").arg(grdResults->Rows() - 1).arg(model->fetchedRows());
+    lblFilterCount->setText(count);
+    lblFilterCount->setAccessibleDescription(count);
+}
+
 void frmQuery::showResultTabs() {
     // With the grid, when the batch gave more than one result.
     tabResultSets->setVisible(resultSets_.size() > 1 && !grdResults->isHidden());
+    filterBar->setVisible(filterWanted_ && !grdResults->isHidden());
 }
 
 void frmQuery::layOutEditorPanel() {
@@ -645,6 +736,11 @@ void frmQuery::layOutEditorPanel() {
 }
 
 bool frmQuery::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == txtFilter && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        showFilterBar(false);
+        return true;
+    }
     if (watched == picPanelTopRight && event->type() == QEvent::Resize) {
         layOutEditorPanel();
     } else if (watched == picPanelBottomRight && event->type() == QEvent::Resize) {

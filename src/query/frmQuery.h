@@ -88,6 +88,13 @@ public:
     // newest is shown.
     void showRows(std::shared_ptr<const bm::db::Recordset> rows, const QString &statement = {});
     QTabBar *tabResultSets;
+    // The filter above the grid (Ctrl+Shift+L): the text, the column it looks in, "12 of 14
+    // rows". Hidden until asked for; closing it shows every row again.
+    void showFilterBar(bool show);
+    QWidget *filterBar;
+    QLineEdit *txtFilter;
+    QComboBox *cboFilterColumn;
+    QLabel *lblFilterCount;
     int showFetchedRows(bool fetchEnded);
     void showTextResults(const QString &text);
     // The plan grid: the plan's rows, or "Not available.".
@@ -166,9 +173,13 @@ private:
     QList<QLabel *> panels_;
     WindowRecovery *recovery_ = nullptr;
     FindBar *findBar_ = nullptr;
+    bool filterWanted_ = false;   // the user opened the filter bar
+    bool applyingFilter_ = false; // the grid's reset is the filter's, not a new result
     // The grid results of the last batch, in order, with their statements.
     QList<std::pair<std::shared_ptr<const bm::db::Recordset>, QString>> resultSets_;
     void showResultTabs();
+    void applyFilter();
+    void fillFilterColumns();
     // Places the editor and, when it shows, the find bar under it in their panel.
     void layOutEditorPanel();
 };

@@ -248,6 +248,11 @@ private slots:
              [&] {
                  return trigger("mnuEditToggleComment") && editor()->toPlainText() == "-- " + sql;
              }},
+            {"mnuQueryFilter", "&Filter Results", "Ctrl+Shift+L",
+             [&] {
+                 return trigger("mnuQueryFilter") && query->filterBar->isVisible() &&
+                        query->txtFilter->hasFocus();
+             }},
             {"mnuQueryExecute", "&Execute", "F5",
              [&] {
                  return trigger("mnuQueryExecute") && waitForRun(*query) &&

@@ -115,6 +115,35 @@ private slots:
         QCOMPARE(window.grdResults->Rows(), 5);
     }
 
+    // The filter keeps the rows holding the text (any case), in any column or the one chosen,
+    // and counts them; it follows a sort, stays for the next run, and Escape shows every row.
+    void filteringRows() {
+        frmQuery window;
+        window.show();
+        run(window, "SELECT ename, job FROM emp");
+        window.showFilterBar(true);
+        QVERIFY(window.filterBar->isVisible());
+        QVERIFY(window.grdResults->geometry().top() >= window.filterBar->geometry().bottom());
+        QCOMPARE(window.cboFilterColumn->count(), 3); // All columns, ENAME, JOB
+        window.txtFilter->setText("man"); // three MANAGERs and four SALESMEN
+        QCOMPARE(window.lblFilterCount->text(), QString("7 of 14 rows"));
+        window.txtFilter->setText("ar"); // WARD, MARTIN, CLARK; no job holds "ar"
+        QCOMPARE(window.lblFilterCount->text(), QString("3 of 14 rows"));
+        window.cboFilterColumn->setCurrentIndex(2); // JOB only
+        emit window.cboFilterColumn->activated(2);
+        QCOMPARE(window.lblFilterCount->text(), QString("0 of 14 rows"));
+        window.cboFilterColumn->setCurrentIndex(1);
+        emit window.cboFilterColumn->activated(1);
+        window.grdResults->headingClicked(1);
+        QCOMPARE(window.grdResults->TextMatrix(1, 1), QString("CLARK"));
+        QCOMPARE(window.grdResults->TextMatrix(3, 1), QString("WARD"));
+        run(window, "SELECT ename FROM emp WHERE deptno = 30");
+        QCOMPARE(window.lblFilterCount->text(), QString("2 of 6 rows")); // WARD, MARTIN
+        QTest::keyClick(window.txtFilter, Qt::Key_Escape);
+        QVERIFY(!window.filterBar->isVisible());
+        QCOMPARE(window.grdResults->Rows(), 7);
+    }
+
     void batchWithoutFailureKeepsTheTab() {
         frmQuery window;
         window.selectTab("statistics");

@@ -276,7 +276,7 @@ private slots:
                 items << action->text();
         QCOMPARE(items,
                  QStringList({"&Copy", "Copy with &Headings", "Copy as &INSERT Statements...",
-                              "Select &All", "Sort &Ascending", "Sort &Descending"}));
+                              "Select &All", "Sort &Ascending", "Sort &Descending", "&Filter Rows..."}));
     }
 };
 
