@@ -3,6 +3,7 @@
 #include "sql/PlSql.h"
 
 #include <cctype>
+#include <utility>
 
 namespace bm::sql {
 
@@ -63,32 +64,21 @@ std::string statementFeedback(const std::vector<Token> &tokens, std::int64_t row
     if (words.empty())
         return {};
     const std::string &verb = words[0];
-    if (verb == "INSERT")
-        return rowsText(rows, "inserted");
-    if (verb == "UPDATE")
-        return rowsText(rows, "updated");
-    if (verb == "DELETE")
-        return rowsText(rows, "deleted");
-    if (verb == "MERGE")
-        return rowsText(rows, "merged");
-    if (verb == "COMMIT")
-        return "Commit complete.";
-    if (verb == "ROLLBACK")
-        return "Rollback complete.";
-    if (verb == "SAVEPOINT")
-        return "Savepoint created.";
-    if (verb == "GRANT")
-        return "Grant succeeded.";
-    if (verb == "REVOKE")
-        return "Revoke succeeded.";
-    if (verb == "TRUNCATE")
-        return "Table truncated.";
-    if (verb == "COMMENT")
-        return "Comment created.";
-    if (verb == "RENAME")
-        return "Table renamed.";
-    if (verb == "ANALYZE")
-        return "Table analyzed.";
+    // Statements that change rows say how many; the others say what they did.
+    static const std::pair<const char *, const char *> kRowVerbs[] = {
+        {"INSERT", "inserted"}, {"UPDATE", "updated"}, {"DELETE", "deleted"}, {"MERGE", "merged"}};
+    for (const auto &[word, done] : kRowVerbs)
+        if (verb == word)
+            return rowsText(rows, done);
+    static const std::pair<const char *, const char *> kFixed[] = {
+        {"COMMIT", "Commit complete."},      {"ROLLBACK", "Rollback complete."},
+        {"SAVEPOINT", "Savepoint created."}, {"GRANT", "Grant succeeded."},
+        {"REVOKE", "Revoke succeeded."},     {"TRUNCATE", "Table truncated."},
+        {"COMMENT", "Comment created."},     {"RENAME", "Table renamed."},
+        {"ANALYZE", "Table analyzed."}};
+    for (const auto &[word, said] : kFixed)
+        if (verb == word)
+            return said;
     if (verb == "CREATE" || verb == "DROP" || verb == "ALTER") {
         std::size_t at = 1;
         // CREATE OR REPLACE, CREATE GLOBAL TEMPORARY TABLE, CREATE UNIQUE INDEX, ...
