@@ -261,7 +261,8 @@ void BatchExecutor::Run_SELECT_Query(const BatchRequest &request, const BatchSta
                 emit textFailed(describe(bm::currentError()));
             }
         } else if (request.showResults && request.output == OutputKind::File) {
-            streamToFile(*cursor, request);
+            if (!streamToFile(*cursor, request))
+                return; // no file chosen: said so, and nothing more for this statement
         } else {
             // Nothing shown: the rows are still fetched, as the statistics time them, but not
             // kept.
@@ -297,7 +298,7 @@ void BatchExecutor::Run_SELECT_Query(const BatchRequest &request, const BatchSta
     emit selectFinished();
 }
 
-void BatchExecutor::streamToFile(bm::db::Cursor &cursor, const BatchRequest &request) {
+bool BatchExecutor::streamToFile(bm::db::Cursor &cursor, const BatchRequest &request) {
     QElapsedTimer clock;
     clock.start();
     qint64 writing = 0;
@@ -324,7 +325,11 @@ void BatchExecutor::streamToFile(bm::db::Cursor &cursor, const BatchRequest &req
             throwIfCancelled();
         }
         name = future.get();
-        if (!name.isEmpty()) {
+        if (name.isEmpty()) {
+            emit message("The results were not saved: no file was chosen.");
+            return false;
+        }
+        {
             file = std::make_unique<QSaveFile>(name);
             if (file->open(QIODevice::WriteOnly))
                 device = file.get();
@@ -373,12 +378,13 @@ void BatchExecutor::streamToFile(bm::db::Cursor &cursor, const BatchRequest &req
         if (!written) {
             emit fileFailed(fileDevice ? fileDevice->fileName() : name, device->errorString());
             if (!file)
-                return; // the run reports no rows it did not write
+                return true; // the run reports no rows it did not write
         }
     } else if (file) {
         emit fileFailed(name, file->errorString()); // it could not be opened
     }
     emit fileDone(static_cast<qint64>(total), writing);
+    return true;
 }
 
 PlanResult BatchExecutor::fetchPlan(const QString &statement) {

@@ -76,8 +76,10 @@ public:
     // windows); written on the worker, flushed after each result.
     QIODevice *outputDevice = nullptr;
     // The file types offered for results written to a file.
+    // Comma-separated values first, as they are what is written; the name gets .csv unless
+    // the user gives another.
     static inline const QString kResultsFilter =
-        "Text File (*.txt)|*.txt|Microsoft Excel File (*.xls)|*.xls|All Files (*.*)|*.*";
+        "Comma Separated Values (*.csv)|*.csv|Text File (*.txt)|*.txt|All Files (*.*)|*.*";
 
     // The rows a fetch takes at once, the first time and after (small first, so the first rows
     // show at once).
@@ -118,7 +120,8 @@ private:
     // progress. False when the memory limit stopped it.
     bool fetchRows(bm::db::Cursor &cursor, bm::db::Recordset &rows, const BatchRequest &request,
                    bool guardMemory);
-    void streamToFile(bm::db::Cursor &cursor, const BatchRequest &request);
+    // False when the user chose no file (said in the messages pane).
+    bool streamToFile(bm::db::Cursor &cursor, const BatchRequest &request);
     PlanResult fetchPlan(const QString &statement);
     // A failure of the running statement: "Query cancelled." when the user stopped it.
     void failed(const QString &statement);

@@ -22,7 +22,7 @@ QueryRunner::QueryRunner(frmQuery &window) : window_(window), lockWatch_(new QTi
     connect(lockWatch_, &QTimer::timeout, this, &QueryRunner::watchLockWait);
     executor_.askFileName = [] {
         return bm::Prompt::current().saveFileName(
-            "Save As", bm::dialogFilter(BatchExecutor::kResultsFilter), {}, "sql");
+            "Save As", bm::dialogFilter(BatchExecutor::kResultsFilter), {}, "csv");
     };
 }
 

@@ -125,7 +125,7 @@ private slots:
         QVERIFY(window.filterBar->isVisible());
         QVERIFY(window.grdResults->geometry().top() >= window.filterBar->geometry().bottom());
         QCOMPARE(window.cboFilterColumn->count(), 3); // All columns, ENAME, JOB
-        window.txtFilter->setText("man"); // three MANAGERs and four SALESMEN
+        window.txtFilter->setText("man");             // three MANAGERs and four SALESMEN
         QCOMPARE(window.lblFilterCount->text(), QString("7 of 14 rows"));
         window.txtFilter->setText("ar"); // WARD, MARTIN, CLARK; no job holds "ar"
         QCOMPARE(window.lblFilterCount->text(), QString("3 of 14 rows"));
@@ -238,8 +238,8 @@ private slots:
         prompt.fileAnswers.enqueue(path);
         run(file, sql);
         QCOMPARE(prompt.fileDialogs,
-                 QStringList{"save: Save As | Text File (*.txt);;Microsoft Excel File (*.xls);;"
-                             "All Files (*.*) | sql"});
+                 QStringList{"save: Save As | Comma Separated Values (*.csv);;Text File (*.txt);;"
+                             "All Files (*.*) | csv"});
         QFile written(path);
         QVERIFY(written.open(QIODevice::ReadOnly));
         const QByteArray bytes = written.readAll();
@@ -270,8 +270,11 @@ private slots:
         window.cboResults->setCurrentIndex(2);
         window.cboResults_Click();
         run(window, "SELECT * FROM dept"); // no answer: cancelled
+        // Said in the messages pane instead of "Query Complete."; no rows claimed as written.
         QVERIFY(prompt.messages.isEmpty());
-        QCOMPARE(window.statusPanel("reccount")->text(), QString("4 rows"));
+        QCOMPARE(window.txtMessage->toPlainText(),
+                 QString("\nThe results were not saved: no file was chosen."));
+        QCOMPARE(window.statusPanel("reccount")->text(), QString());
         QVERIFY(QDir(env.path()).entryList({"*.sql"}).isEmpty());
         // A write that cannot complete is reported with its reason and replaces nothing.
         QDir().mkpath(env.file("notafile.csv"));
