@@ -87,14 +87,14 @@ public:
     // 1", "Result 2", …, the statement's first line as the tip) switches between them; the
     // newest is shown.
     void showRows(std::shared_ptr<const bm::db::Recordset> rows, const QString &statement = {});
-    QTabBar *tabResultSets;
+    QTabBar *tabResultSets = nullptr;
     // The filter above the grid (Ctrl+Shift+L): the text, the column it looks in, "12 of 14
     // rows". Hidden until asked for; closing it shows every row again.
     void showFilterBar(bool show);
-    QWidget *filterBar;
-    QLineEdit *txtFilter;
-    QComboBox *cboFilterColumn;
-    QLabel *lblFilterCount;
+    QWidget *filterBar = nullptr;
+    QLineEdit *txtFilter = nullptr;
+    QComboBox *cboFilterColumn = nullptr;
+    QLabel *lblFilterCount = nullptr;
     int showFetchedRows(bool fetchEnded);
     void showTextResults(const QString &text);
     // The plan grid: the plan's rows, or "Not available.".
