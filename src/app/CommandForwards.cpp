@@ -6,6 +6,7 @@
 #include "PrintCommands.h"
 #include "QueryCommands.h"
 #include "common/Prompt.h"
+#include "query/frmQuery.h"
 
 void MDIMain::Copy() {
     EditCommands::copy(activeQuery());
@@ -65,6 +66,11 @@ void MDIMain::mnuFilePrintPreview_Click() {
 
 void MDIMain::mnuQueryExecute_Click() {
     QueryCommands::execute(activeQuery());
+}
+
+void MDIMain::ExportResults() {
+    if (frmQuery *query = activeQuery())
+        query->exportResults();
 }
 
 void MDIMain::FilterResults() {

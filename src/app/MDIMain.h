@@ -131,6 +131,8 @@ public:
     void ToggleComment();
     // Shows the active window's filter above its grid.
     void FilterResults();
+    // Writes the active window's result to a file.
+    void ExportResults();
     void Toolbar_ButtonClick(const QString &key);
 
     // The menu item or toolbar button of the given name or key.

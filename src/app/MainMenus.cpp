@@ -109,6 +109,7 @@ void MDIMain::buildMenus() {
           {"&Cancel", "mnuQueryCancel", "", N::RunningQueryWindow, &MDIMain::mnuQueryCancel_Click},
           {"&Filter Results", "mnuQueryFilter", "Ctrl+Shift+L", N::QueryWindow,
            &MDIMain::FilterResults},
+          {"E&xport Results...", "mnuQueryExport", "", N::QueryWindow, &MDIMain::ExportResults},
           sep("mnuQuerySep1"),
           {"Results in &Grid", "mnuQueryRGrid", "Ctrl+G", N::QueryWindow,
            &MDIMain::mnuQueryRGrid_Click},

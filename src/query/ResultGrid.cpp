@@ -288,6 +288,7 @@ ResultGrid::ResultGrid(QWidget *parent)
          [sortCurrent] { sortCurrent(SortDirection::Descending); });
     item("mnuGridFilter", "&Filter Rows...", QKeySequence("Ctrl+Shift+L"),
          [this] { emit filterRequested(); });
+    item("mnuGridExport", "&Export Results...", {}, [this] { emit exportRequested(); });
     // A new result starts unsorted: no arrow.
     connect(model_, &QAbstractItemModel::modelReset, this,
             [this] { horizontalHeader()->setSortIndicatorShown(false); });

@@ -116,6 +116,8 @@ public:
 signals:
     // The user asked for the rows' filter (the pop-up menu's Filter Rows).
     void filterRequested();
+    // The pop-up menu's Export Results.
+    void exportRequested();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -3,10 +3,12 @@
 #include "QueryDocument.h"
 #include "QueryRunner.h"
 #include "RecoveryStore.h"
+#include "ResultExport.h"
 #include "ResultGrid.h"
 #include "common/BusyCursor.h"
 #include "common/ErrorReport.h"
 #include "common/Icons.h"
+#include "common/Prompt.h"
 #include "common/Twips.h"
 #include "common/frmTrace.h"
 #include "editor/FindBar.h"
@@ -17,15 +19,19 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTextEdit>
@@ -162,6 +168,7 @@ void frmQuery::buildControls() {
     connect(closeFilter, &QPushButton::clicked, this, [this] { showFilterBar(false); });
     txtFilter->installEventFilter(this); // Escape closes the filter, not the query
     connect(grdResults, &ResultGrid::filterRequested, this, [this] { showFilterBar(true); });
+    connect(grdResults, &ResultGrid::exportRequested, this, [this] { exportResults(); });
     // A new result: its columns in the list, and the count for it.
     connect(grdResults->grid(), &QAbstractItemModel::modelReset, this, [this] {
         if (applyingFilter_)
@@ -675,6 +682,46 @@ void frmQuery::layOutOutputPanel() {
     for (QWidget *widget : {static_cast<QWidget *>(grdEP), static_cast<QWidget *>(txtResults),
                             static_cast<QWidget *>(txtMessage), static_cast<QWidget *>(lvwStats)})
         widget->setGeometry(pane);
+}
+
+bool frmQuery::exportResults() {
+    bm::Prompt &prompt = bm::Prompt::current();
+    const bm::db::Recordset *rows = grdResults->grid()->recordset();
+    if (!rows) {
+        prompt.message(QMessageBox::Information, QMessageBox::Ok,
+                       QCoreApplication::applicationName(), "There is no result to export.");
+        return false;
+    }
+    const QString name = prompt.saveFileName("Export Results", exportFilter(), {}, "csv");
+    if (name.isEmpty())
+        return false;
+    const ExportFormat format = exportFormatOf(name);
+    QString table = QStringLiteral("TABLE_NAME");
+    if (format == ExportFormat::Insert) {
+        QInputDialog dialog(this);
+        dialog.setObjectName("dlgInsertTable");
+        dialog.setWindowTitle("Export Results");
+        dialog.setLabelText("Insert into table:");
+        dialog.setTextValue(table);
+        if (prompt.showDialog(dialog) != QDialog::Accepted ||
+            dialog.textValue().trimmed().isEmpty())
+            return false;
+        table = dialog.textValue().trimmed();
+    }
+    // Written beside the target and put in its place only when whole.
+    QSaveFile file(name);
+    const bool written = file.open(QIODevice::WriteOnly) &&
+                         exportResult(*rows, format, file, table) && file.commit();
+    if (!written) {
+        prompt.message(QMessageBox::Warning, QMessageBox::Ok, QCoreApplication::applicationName(),
+                       "The results could not be exported to " + QDir::toNativeSeparators(name) +
+                           ":\n" + file.errorString());
+        return false;
+    }
+    setStatus(QString("%1 rows exported to %2")
+                  .arg(rows->recordCount())
+                  .arg(QDir::toNativeSeparators(name)));
+    return true;
 }
 
 void frmQuery::showFilterBar(bool show) {

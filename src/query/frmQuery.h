@@ -91,6 +91,9 @@ public:
     // The filter above the grid (Ctrl+Shift+L): the text, the column it looks in, "12 of 14
     // rows". Hidden until asked for; closing it shows every row again.
     void showFilterBar(bool show);
+    // Writes the result the grid shows to a file the user names, in the format of its suffix
+    // (CSV, TSV, JSON, SQL INSERT statements, Markdown). False when nothing was written.
+    bool exportResults();
     QWidget *filterBar = nullptr;
     QLineEdit *txtFilter = nullptr;
     QComboBox *cboFilterColumn = nullptr;

@@ -253,6 +253,20 @@ private slots:
                  return trigger("mnuQueryFilter") && query->filterBar->isVisible() &&
                         query->txtFilter->hasFocus();
              }},
+            {"mnuQueryExport", "E&xport Results...", "",
+             [&] {
+                 // No result yet: said so; after a run, the file is written.
+                 prompt.messages.clear();
+                 if (!trigger("mnuQueryExport") || prompt.messages.size() != 1)
+                     return false;
+                 query->txtSQL->setPlainText("SELECT deptno, dname FROM dept");
+                 if (!runAndWait(*query))
+                     return false;
+                 prompt.fileAnswers.enqueue(env.file("dept.md"));
+                 QFile file(env.file("dept.md"));
+                 return trigger("mnuQueryExport") && file.open(QIODevice::ReadOnly) &&
+                        file.readAll().startsWith("| DEPTNO | DNAME |\n| ---: | --- |\n");
+             }},
             {"mnuQueryExecute", "&Execute", "F5",
              [&] {
                  return trigger("mnuQueryExecute") && waitForRun(*query) &&

@@ -5,6 +5,7 @@
 #include "common/Twips.h"
 #include "db/embedded/EmbeddedSession.h"
 #include "query/QueryRunner.h"
+#include "query/ResultExport.h"
 #include "query/ResultGrid.h"
 #include "query/ResultSort.h"
 #include "query/frmQuery.h"
@@ -12,8 +13,14 @@
 #include "settings/NullDisplay.h"
 
 #include <QAction>
+#include <QFile>
 #include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMenu>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QtTest>
 
 class tst_result_grid : public QObject {
@@ -276,7 +283,83 @@ private slots:
                 items << action->text();
         QCOMPARE(items,
                  QStringList({"&Copy", "Copy with &Headings", "Copy as &INSERT Statements...",
-                              "Select &All", "Sort &Ascending", "Sort &Descending", "&Filter Rows..."}));
+                              "Select &All", "Sort &Ascending", "Sort &Descending",
+                              "&Filter Rows...", "&Export Results..."}));
+    }
+
+    // Each export format, read back by a standard parser where there is one: Python's csv and
+    // json modules.
+    void exportFormats() {
+        bm::db::Recordset rows({{"N", bm::db::FieldType::Numeric},
+                                {"T", bm::db::FieldType::Text},
+                                {"D", bm::db::FieldType::Date}});
+        const auto add = [&](const char *n, const char *t, const char *d) {
+            n ? rows.appendCell(0, n) : rows.appendNull(0);
+            t ? rows.appendCell(1, t) : rows.appendNull(1);
+            d ? rows.appendCell(2, d) : rows.appendNull(2);
+            rows.endRow();
+        };
+        add("1.5", "a, \"b\"", "2020-02-29 00:00:00");
+        add(nullptr, "two\nlines\tand | bar é", nullptr);
+        add("12345678901234567890123456789", nullptr, "1999-12-31 23:59:59");
+        const auto exported = [&](const QString &name, const QString &table = "T") {
+            const QString path = env.file(name);
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly) ||
+                !exportResult(rows, exportFormatOf(name), file, table))
+                return QByteArray();
+            file.close();
+            return path.toUtf8();
+        };
+        QCOMPARE(exportFormatOf("x.JSON"), ExportFormat::Json);
+        QCOMPARE(exportFormatOf("x.txt"), ExportFormat::Csv);
+        const QString python = QStandardPaths::findExecutable("python3");
+        if (python.isEmpty())
+            QSKIP("no python3 to read the files with");
+        const auto read = [&](const char *program, const QByteArray &path) {
+            QProcess reader;
+            reader.start(python, {"-c", program, QString::fromUtf8(path)});
+            reader.waitForFinished(20000);
+            return QJsonDocument::fromJson(reader.readAllStandardOutput());
+        };
+        const QJsonArray json =
+            read("import json,sys; print(json.dumps(json.load(open(sys.argv[1], "
+                 "encoding='utf-8'))))",
+                 exported("r.json"))
+                .array();
+        QCOMPARE(json.size(), 3);
+        QCOMPARE(json[0].toObject()["N"].toDouble(), 1.5); // a number, not a text
+        QCOMPARE(json[0].toObject()["T"].toString(), QString("a, \"b\""));
+        QVERIFY(json[1].toObject()["N"].isNull());
+        QCOMPARE(json[1].toObject()["T"].toString(), QString("two\nlines\tand | bar é"));
+        const char *csvReader =
+            "import csv,json,sys; print(json.dumps(list(csv.reader(open("
+            "sys.argv[1], newline='', encoding='utf-8'), delimiter=sys.argv[2]))))";
+        for (const auto &[name, delimiter] :
+             {std::pair<QString, QString>{"r.csv", ","}, {"r.tsv", "\t"}}) {
+            QProcess reader;
+            reader.start(python, {"-c", csvReader, QString::fromUtf8(exported(name)), delimiter});
+            reader.waitForFinished(20000);
+            const QJsonArray table =
+                QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
+            QVERIFY2(table.size() >= 4, qPrintable(name));
+            QCOMPARE(table[0].toArray()[1].toString(), QString("T"));
+            QCOMPARE(table[2].toArray()[1].toString(), QString("two\nlines\tand | bar é"));
+            QCOMPARE(table[3].toArray()[0].toString(), QString("12345678901234567890123456789"));
+        }
+        QFile sql(QString::fromUtf8(exported("r.sql", "it's")));
+        QVERIFY(sql.open(QIODevice::ReadOnly));
+        const QStringList statements = QString::fromUtf8(sql.readAll()).split(";\n");
+        QCOMPARE(statements.value(0),
+                 QString("INSERT INTO \"it's\" (N, T, D) VALUES (1.5, 'a, \"b\"', "
+                         "TO_DATE('2020-02-29 00:00:00', 'YYYY-MM-DD HH24:MI:SS'))"));
+        QVERIFY(statements.value(1).contains("(NULL, 'two"));
+        QFile markdown(QString::fromUtf8(exported("r.md")));
+        QVERIFY(markdown.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(markdown.readAll()).split('\n');
+        QCOMPARE(lines.value(0), QString("| N | T | D |"));
+        QCOMPARE(lines.value(1), QString("| ---: | --- | --- |"));
+        QCOMPARE(lines.value(3), QString("|  | two<br>lines\tand \\| bar é |  |"));
     }
 };
 
