@@ -1,10 +1,10 @@
 #include "browser/KeyedTree.h"
 
 #include "common/Icons.h"
+#include "sql/SqlTokenizer.h"
 
 #include <QFont>
 #include <QPalette>
-#include <QRegularExpression>
 #include <QTreeWidget>
 #include <algorithm>
 
@@ -95,11 +95,7 @@ QString KeyedTree::tag(const QTreeWidgetItem *node) {
 }
 
 QString sqlName(const QString &name) {
-    static const QRegularExpression plain("^[A-Z][A-Z0-9_$#]*$");
-    if (plain.match(name).hasMatch())
-        return name;
-    QString quoted = name;
-    return '"' + quoted.replace('"', "\"\"") + '"';
+    return QString::fromStdString(bm::sql::sqlName(name.toStdString()));
 }
 
 QString sqlLiteralText(const QString &text) {

@@ -3,6 +3,7 @@
 #include "QueryHistory.h"
 
 #include "DelimitedText.h"
+#include "DeviceSink.h"
 #include "PlanAndStats.h"
 #include "common/cString.h"
 #include "db/ConnectionWorker.h"
@@ -21,25 +22,6 @@ namespace {
 struct BuilderSink {
     cString &builder;
     void append(std::string_view text) { builder.CatUtf8(text); }
-};
-
-// Into a file, in large blocks.
-struct FileSink {
-    QIODevice &file;
-    std::string block;
-    bool failed = false;
-    void append(std::string_view text) {
-        block.append(text);
-        if (block.size() >= (1u << 20))
-            flush();
-    }
-    void flush() {
-        if (!failed && !block.empty() &&
-            file.write(block.data(), static_cast<qint64>(block.size())) !=
-                static_cast<qint64>(block.size()))
-            failed = true;
-        block.clear();
-    }
 };
 
 QString describe(const bm::AppError &error) {
@@ -335,9 +317,9 @@ bool BatchExecutor::streamToFile(bm::db::Cursor &cursor, const BatchRequest &req
                 device = file.get();
         }
     }
-    std::unique_ptr<FileSink> sink;
+    std::unique_ptr<DeviceSink> sink;
     if (device) {
-        sink = std::make_unique<FileSink>(FileSink{*device, {}});
+        sink = std::make_unique<DeviceSink>(DeviceSink{*device, {}});
         sink->block.reserve(1u << 21);
     }
     const auto write = [&](const bm::db::Recordset &part, bool header) {

@@ -1,32 +1,16 @@
 #include "ResultExport.h"
 
 #include "DelimitedText.h"
+#include "DeviceSink.h"
+#include "common/Prompt.h"
+#include "sql/SqlTokenizer.h"
 
 #include <QFileInfo>
 #include <QIODevice>
-#include <QRegularExpression>
+#include <QInputDialog>
 #include <string>
 
 namespace {
-
-// Into the device in large blocks; a refused write is remembered and ends the export.
-struct DeviceSink {
-    QIODevice &device;
-    std::string block;
-    bool failed = false;
-    void append(std::string_view text) {
-        block.append(text);
-        if (block.size() >= (1u << 20))
-            flush();
-    }
-    void flush() {
-        if (!failed && !block.empty() &&
-            device.write(block.data(), static_cast<qint64>(block.size())) !=
-                static_cast<qint64>(block.size()))
-            failed = true;
-        block.clear();
-    }
-};
 
 std::string jsonString(std::string_view text) {
     std::string out = "\"";
@@ -62,31 +46,24 @@ std::string jsonString(std::string_view text) {
 
 // A number JSON can carry as it is: optional minus, digits, an optional fraction.
 bool jsonNumber(std::string_view text) {
-    static const QRegularExpression number(R"(^-?(0|[1-9][0-9]*)(\.[0-9]+)?$)");
-    return number.match(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())))
-        .hasMatch();
-}
-
-std::string sqlName(const std::string &name) {
-    static const QRegularExpression plain("^[A-Z][A-Z0-9_$#]*$");
-    if (plain.match(QString::fromStdString(name)).hasMatch())
-        return name;
-    std::string quoted = "\"";
-    for (const char c : name)
-        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return quoted + "\"";
-}
-
-std::string sqlValue(std::string_view text, bm::db::FieldType type) {
-    if (type == bm::db::FieldType::Numeric && jsonNumber(text))
-        return std::string(text);
-    std::string quoted = "'";
-    for (const char c : text)
-        quoted += c == '\'' ? std::string("''") : std::string(1, c);
-    quoted += "'";
-    if (type == bm::db::FieldType::Date)
-        return "TO_DATE(" + quoted + ", 'YYYY-MM-DD HH24:MI:SS')";
-    return quoted;
+    std::size_t i = 0;
+    if (i < text.size() && text[i] == '-')
+        ++i;
+    const auto digits = [&] {
+        const std::size_t from = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+            ++i;
+        return i - from;
+    };
+    const std::size_t whole = digits();
+    if (whole == 0 || (whole > 1 && text[i - whole] == '0'))
+        return false;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        if (digits() == 0)
+            return false;
+    }
+    return i == text.size();
 }
 
 std::string markdownCell(std::string_view text) {
@@ -103,6 +80,28 @@ std::string markdownCell(std::string_view text) {
 }
 
 } // namespace
+
+std::string insertValue(std::optional<std::string_view> value, bm::db::FieldType type) {
+    if (!value)
+        return "NULL";
+    if (type == bm::db::FieldType::Numeric && jsonNumber(*value))
+        return std::string(*value);
+    const std::string quoted = bm::sql::quoteString(*value);
+    if (type == bm::db::FieldType::Date)
+        return "TO_DATE(" + quoted + ", 'YYYY-MM-DD HH24:MI:SS')";
+    return quoted;
+}
+
+QString askInsertTable(QWidget *parent, const QString &title) {
+    QInputDialog dialog(parent);
+    dialog.setObjectName("dlgInsertTable");
+    dialog.setWindowTitle(title);
+    dialog.setLabelText("Insert into table:");
+    dialog.setTextValue("TABLE_NAME");
+    if (bm::Prompt::current().showDialog(dialog) != QDialog::Accepted)
+        return {};
+    return dialog.textValue().trimmed();
+}
 
 ExportFormat exportFormatOf(const QString &fileName) {
     const QString suffix = QFileInfo(fileName).suffix().toLower();
@@ -157,17 +156,16 @@ bool exportResult(const bm::db::Recordset &rows, ExportFormat format, QIODevice 
         break;
     }
     case ExportFormat::Insert: {
-        std::string head = "INSERT INTO " + sqlName(table.toStdString()) + " (";
+        std::string head = "INSERT INTO " + bm::sql::sqlName(table.toStdString()) + " (";
         for (int field = 0; field < fields; ++field)
-            head += (field ? ", " : "") + sqlName(rows.fieldName(field));
+            head += (field ? ", " : "") + bm::sql::sqlName(rows.fieldName(field));
         head += ") VALUES (";
         for (std::size_t row = 0; row < count && !sink.failed; ++row) {
             sink.append(head);
             for (int field = 0; field < fields; ++field) {
                 if (field > 0)
                     sink.append(", ");
-                const auto value = rows.cell(row, field);
-                sink.append(value ? sqlValue(*value, rows.fieldType(field)) : "NULL");
+                sink.append(insertValue(rows.cell(row, field), rows.fieldType(field)));
             }
             sink.append(");\n");
         }

@@ -9,7 +9,12 @@
 
 #include <QString>
 
+#include <optional>
+#include <string>
+#include <string_view>
+
 class QIODevice;
+class QWidget;
 
 enum class ExportFormat { Csv, Tsv, Json, Insert, Markdown };
 
@@ -17,6 +22,12 @@ enum class ExportFormat { Csv, Tsv, Json, Insert, Markdown };
 ExportFormat exportFormatOf(const QString &fileName);
 // The save dialog's file types, one per format.
 QString exportFilter();
+
+// A value as it stands in an INSERT statement: a plain number as it is, a date through
+// TO_DATE, NULL, anything else as a quoted literal.
+std::string insertValue(std::optional<std::string_view> value, bm::db::FieldType type);
+// Asks (through the prompt) the table INSERT statements go into; empty when cancelled.
+QString askInsertTable(QWidget *parent, const QString &title);
 
 // Writes the recordset's rows (those fetched when called); table names the INSERTs' table.
 // False when the device refused a write (its error string says why).

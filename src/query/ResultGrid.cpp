@@ -1,4 +1,6 @@
 #include "ResultGrid.h"
+#include "ResultExport.h"
+#include "sql/SqlTokenizer.h"
 
 #include "settings/NullDisplay.h"
 
@@ -8,10 +10,8 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QRegularExpression>
 
 #include <QHeaderView>
 #include <QPalette>
@@ -388,9 +388,8 @@ QString ResultGrid::selectionAsInserts(const QString &table) const {
     const bm::db::Recordset *records = model_->recordset();
     if (!records)
         return {};
-    static const QRegularExpression plain("^[A-Z][A-Z0-9_$#]*$");
-    const auto name = [](QString text) {
-        return plain.match(text).hasMatch() ? text : '"' + text.replace('"', "\"\"") + '"';
+    const auto name = [](const QString &text) {
+        return QString::fromStdString(bm::sql::sqlName(text.toStdString()));
     };
     QStringList columns;
     QList<int> shown;
@@ -404,21 +403,12 @@ QString ResultGrid::selectionAsInserts(const QString &table) const {
     for (const int row : selectedRows()) {
         QStringList values;
         for (const int col : shown) {
-            if (model_->isNull(row + 1, col)) {
-                values << "NULL";
-                continue;
-            }
-            QString text = model_->TextMatrix(row + 1, col);
-            switch (records->fieldType(col - 1)) {
-            case bm::db::FieldType::Numeric:
-                values << text;
-                break;
-            case bm::db::FieldType::Date:
-                values << "TO_DATE('" + text + "', 'YYYY-MM-DD HH24:MI:SS')";
-                break;
-            default:
-                values << "'" + text.replace('\'', "''") + "'";
-            }
+            const QByteArray text = model_->TextMatrix(row + 1, col).toUtf8();
+            values << QString::fromStdString(insertValue(
+                model_->isNull(row + 1, col) ? std::nullopt
+                                             : std::optional<std::string_view>(std::string_view(
+                                                   text.constData(), std::size_t(text.size()))),
+                records->fieldType(col - 1)));
         }
         out += "INSERT INTO " + name(table) + " (" + columns.join(", ") + ") VALUES (" +
                values.join(", ") + ");\n";
@@ -429,15 +419,9 @@ QString ResultGrid::selectionAsInserts(const QString &table) const {
 void ResultGrid::copyAsInserts() {
     if (!model_->recordset() || selectedRows().isEmpty())
         return;
-    QInputDialog dialog(this);
-    dialog.setObjectName("dlgInsertTable");
-    dialog.setWindowTitle("Copy as INSERT Statements");
-    dialog.setLabelText("Insert into table:");
-    dialog.setTextValue("TABLE_NAME");
-    if (bm::Prompt::current().showDialog(dialog) != QDialog::Accepted ||
-        dialog.textValue().trimmed().isEmpty())
-        return;
-    QGuiApplication::clipboard()->setText(selectionAsInserts(dialog.textValue().trimmed()));
+    const QString table = askInsertTable(this, "Copy as INSERT Statements");
+    if (!table.isEmpty())
+        QGuiApplication::clipboard()->setText(selectionAsInserts(table));
 }
 
 void ResultGrid::contextMenuEvent(QContextMenuEvent *event) {

@@ -24,7 +24,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -698,15 +697,9 @@ bool frmQuery::exportResults() {
     const ExportFormat format = exportFormatOf(name);
     QString table = QStringLiteral("TABLE_NAME");
     if (format == ExportFormat::Insert) {
-        QInputDialog dialog(this);
-        dialog.setObjectName("dlgInsertTable");
-        dialog.setWindowTitle("Export Results");
-        dialog.setLabelText("Insert into table:");
-        dialog.setTextValue(table);
-        if (prompt.showDialog(dialog) != QDialog::Accepted ||
-            dialog.textValue().trimmed().isEmpty())
+        table = askInsertTable(this, "Export Results");
+        if (table.isEmpty())
             return false;
-        table = dialog.textValue().trimmed();
     }
     // Written beside the target and put in its place only when whole.
     QSaveFile file(name);

@@ -189,6 +189,14 @@ std::string quoteName(std::string_view name) {
     return enquote(name, '"');
 }
 
+std::string sqlName(std::string_view name) {
+    bool plain = !name.empty() && name[0] >= 'A' && name[0] <= 'Z';
+    for (const char c : name)
+        plain = plain && ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                          c == '$' || c == '#');
+    return plain ? std::string(name) : quoteName(name);
+}
+
 std::string quoteString(std::string_view text) {
     return enquote(text, '\'');
 }

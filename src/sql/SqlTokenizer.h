@@ -73,6 +73,9 @@ std::string joinTokens(const std::vector<Token> &tokens, std::size_t from = 0,
 std::string upperAscii(std::string_view text);
 // Quotes an identifier for SQL: "name" with inner quotes doubled.
 std::string quoteName(std::string_view name);
+// A name as it must stand in SQL: as it is when Oracle would read it unquoted (capital letters,
+// digits, _, $ and #, starting with a letter), otherwise as a quoted identifier.
+std::string sqlName(std::string_view name);
 // Quotes a text as an SQL string literal.
 std::string quoteString(std::string_view text);
 // The text of a string literal or quoted name without its quotes (doubled quotes single);
