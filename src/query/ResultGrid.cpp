@@ -274,13 +274,8 @@ ResultGrid::ResultGrid(QWidget *parent)
     item("mnuGridSelectAll", "Select &All", QKeySequence::SelectAll, [this] { selectAll(); });
     menu_->addSeparator();
     const auto sortCurrent = [this](SortDirection direction) {
-        const int col = currentIndex().isValid() ? currentIndex().column() : -1;
-        if (col < 1)
-            return;
-        model_->sortBy(col, direction);
-        horizontalHeader()->setSortIndicatorShown(true);
-        horizontalHeader()->setSortIndicator(
-            col, direction == SortDirection::Ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+        if (currentIndex().isValid())
+            sortBy(currentIndex().column(), direction);
     };
     item("mnuGridSortAscending", "Sort &Ascending", {},
          [sortCurrent] { sortCurrent(SortDirection::Ascending); });
@@ -289,9 +284,8 @@ ResultGrid::ResultGrid(QWidget *parent)
     item("mnuGridFilter", "&Filter Rows...", QKeySequence("Ctrl+Shift+L"),
          [this] { emit filterRequested(); });
     item("mnuGridExport", "&Export Results...", {}, [this] { emit exportRequested(); });
-    // A new result starts unsorted: no arrow.
-    connect(model_, &QAbstractItemModel::modelReset, this,
-            [this] { horizontalHeader()->setSortIndicatorShown(false); });
+    // The arrow follows the model: none for a new result, kept while a filter changes.
+    connect(model_, &QAbstractItemModel::modelReset, this, &ResultGrid::showSortArrow);
 }
 
 void ResultGrid::setColWidth(int col, int pixels) {
@@ -368,11 +362,23 @@ void ResultGrid::headingClicked(int col) {
     if (model_->sortColumn() == col)
         next = model_->sortDirection() == SortDirection::Ascending ? SortDirection::Descending
                                                                    : SortDirection::None;
-    model_->sortBy(col, next);
-    horizontalHeader()->setSortIndicatorShown(next != SortDirection::None);
-    if (next != SortDirection::None)
+    sortBy(col, next);
+}
+
+void ResultGrid::sortBy(int col, SortDirection direction) {
+    if (!model_->recordset() || col < 1)
+        return;
+    model_->sortBy(col, direction);
+    showSortArrow();
+}
+
+void ResultGrid::showSortArrow() {
+    const SortDirection direction = model_->sortDirection();
+    horizontalHeader()->setSortIndicatorShown(direction != SortDirection::None);
+    if (direction != SortDirection::None)
         horizontalHeader()->setSortIndicator(
-            col, next == SortDirection::Ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+            model_->sortColumn(),
+            direction == SortDirection::Ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
 QList<int> ResultGrid::selectedRows() const {

@@ -124,6 +124,9 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    void sortBy(int col, SortDirection direction);
+    // The heading's arrow as the model is sorted.
+    void showSortArrow();
     // The rows and shown columns the selection touches.
     QList<int> selectedRows() const;
     void copyAsInserts();

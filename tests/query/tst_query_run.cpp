@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -137,6 +138,9 @@ private slots:
         window.grdResults->headingClicked(1);
         QCOMPARE(window.grdResults->TextMatrix(1, 1), QString("CLARK"));
         QCOMPARE(window.grdResults->TextMatrix(3, 1), QString("WARD"));
+        window.txtFilter->setText("war"); // a filter keeps the sort and its arrow
+        QVERIFY(window.grdResults->horizontalHeader()->isSortIndicatorShown());
+        window.txtFilter->setText("ar");
         run(window, "SELECT ename FROM emp WHERE deptno = 30");
         QCOMPARE(window.lblFilterCount->text(), QString("2 of 6 rows")); // WARD, MARTIN
         QTest::keyClick(window.txtFilter, Qt::Key_Escape);
