@@ -153,17 +153,19 @@ bool FindBar::find(bool backward) {
 }
 
 void FindBar::replaceOne() {
-    // The selection is replaced only when it is a match; then the next one is found.
+    // The selection is replaced only when it is a match (the one found from its start); then
+    // the next one is found.
     QTextCursor cursor = editor_->textCursor();
-    const QList<QTextCursor> matches =
-        allMatches(editor_->document(), txtFind->text(), options(), INT_MAX);
-    for (const QTextCursor &match : matches) {
-        if (cursor.hasSelection() && match.selectionStart() == cursor.selectionStart() &&
+    if (cursor.hasSelection()) {
+        QTextCursor start(editor_->document());
+        start.setPosition(cursor.selectionStart());
+        const QTextCursor match =
+            findMatch(editor_->document(), txtFind->text(), options(), start, false).match;
+        if (!match.isNull() && match.selectionStart() == cursor.selectionStart() &&
             match.selectionEnd() == cursor.selectionEnd()) {
             cursor.insertText(
                 replacementFor(match, txtFind->text(), txtReplace->text(), options()));
             editor_->setTextCursor(cursor);
-            break;
         }
     }
     findNext();

@@ -240,13 +240,18 @@ int SqlEditor::matchingBracket() const {
     return -1;
 }
 
-void SqlEditor::toggleComment() {
-    QTextCursor cursor = textCursor();
-    QTextBlock first = document()->findBlock(cursor.selectionStart());
+std::pair<QTextBlock, QTextBlock> SqlEditor::selectedLines() const {
+    const QTextCursor cursor = textCursor();
+    const QTextBlock first = document()->findBlock(cursor.selectionStart());
     QTextBlock last = document()->findBlock(cursor.selectionEnd());
     // A selection that ends at the start of a line does not take that line.
     if (cursor.hasSelection() && last != first && cursor.selectionEnd() == last.position())
         last = last.previous();
+    return {first, last};
+}
+
+void SqlEditor::toggleComment() {
+    const auto [first, last] = selectedLines();
     bool allCommented = true;
     bool anyText = false;
     for (QTextBlock b = first; b.isValid(); b = b.next()) {
@@ -278,11 +283,7 @@ void SqlEditor::toggleComment() {
 }
 
 void SqlEditor::indentLines(bool unindent) {
-    QTextCursor cursor = textCursor();
-    QTextBlock first = document()->findBlock(cursor.selectionStart());
-    QTextBlock last = document()->findBlock(cursor.selectionEnd());
-    if (cursor.hasSelection() && last != first && cursor.selectionEnd() == last.position())
-        last = last.previous();
+    const auto [first, last] = selectedLines();
     QTextCursor edit(document());
     edit.beginEditBlock();
     for (QTextBlock b = first; b.isValid(); b = b.next()) {

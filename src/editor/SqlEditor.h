@@ -60,6 +60,8 @@ protected:
 private:
     void markCurrentLine();
     void showMarks();
+    // The first and last lines of the selection (the cursor's line without one).
+    std::pair<QTextBlock, QTextBlock> selectedLines() const;
     // The code brackets of a line: their positions in the document and whether each opens.
     QList<std::pair<int, bool>> bracketsOf(const QTextBlock &block) const;
 

@@ -23,7 +23,6 @@ const QColor SqlHighlighter::kRed(255, 0, 0);
 const QColor SqlHighlighter::kComment(96, 128, 96);
 const QColor SqlHighlighter::kLiteral(128, 64, 0);
 
-
 namespace {
 
 // A change is coloured at once up to this much time; the rest follows between events.
