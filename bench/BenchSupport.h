@@ -5,6 +5,7 @@
 
 #include "db/embedded/EmbeddedSession.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -30,4 +31,14 @@ inline double residentMiB() {
     long pages = 0, resident = 0;
     statm >> pages >> resident;
     return resident * double(sysconf(_SC_PAGESIZE)) / 1048576.0;
+}
+
+// The process's peak resident memory so far.
+inline double peakMiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atof(line.c_str() + 6) / 1024.0;
+    return 0;
 }

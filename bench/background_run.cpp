@@ -23,16 +23,6 @@
 
 namespace {
 
-// The process's peak resident memory so far.
-double peakMiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::atof(line.c_str() + 6) / 1024.0;
-    return 0;
-}
-
 void waitWhileRunning(frmQuery &window) {
     while (window.running())
         QApplication::processEvents(QEventLoop::AllEvents, 1);

@@ -5,6 +5,7 @@
 #include "db/modDatabase.h"
 #include "query/BatchExecutor.h"
 #include "query/QueryHistory.h"
+#include "query/WorkbookWriter.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -17,6 +18,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <termios.h>
 #include <unistd.h>
@@ -92,10 +95,17 @@ int runCommandLine(const QStringList &arguments) {
     const QCommandLineOption run("run", "The script to run.", "script.sql");
     const QCommandLineOption source("data-source", "The data source (net service name).", "name");
     const QCommandLineOption user("user", "The user name.", "name");
-    const QCommandLineOption output("output", "The file for the rows (CSV).", "file");
+    const QCommandLineOption output("output", "The file for the rows.", "file");
+    const QCommandLineOption format(
+        "format",
+        "The rows as csv (the default), tsv, json, insert, markdown or xlsx. Each SELECT's "
+        "result follows the one before; in a workbook each has a worksheet of its own.",
+        "format", "csv");
+    const QCommandLineOption table("table", "The table the insert format's statements name.",
+                                   "name", "TABLE_NAME");
     const QCommandLineOption secret({"password", "p"}, "Refused: never on the command line.",
                                     "password");
-    parser.addOptions({run, source, user, output, secret});
+    parser.addOptions({run, source, user, output, format, table, secret});
     parser.addHelpOption();
     if (!parser.parse(arguments)) {
         standardError() << "brindlemark: " << parser.errorText() << Qt::endl;
@@ -115,6 +125,14 @@ int runCommandLine(const QStringList &arguments) {
                         << parser.helpText();
         return 2;
     }
+    const std::optional<ExportFormat> rowFormat = exportFormatNamed(parser.value(format));
+    if (!rowFormat) {
+        standardError() << "brindlemark: --format takes csv, tsv, json, insert, markdown or xlsx, "
+                           "not "
+                        << parser.value(format) << "." << Qt::endl;
+        return 2;
+    }
+    const bool workbook = *rowFormat == ExportFormat::Xlsx;
     QFile script(parser.value(run));
     if (!script.open(QIODevice::ReadOnly)) {
         standardError() << "brindlemark: cannot read " << script.fileName() << ": "
@@ -138,7 +156,20 @@ int runCommandLine(const QStringList &arguments) {
                         << " is the script itself; name another file." << Qt::endl;
         return 2;
     }
-    if (toFile) {
+    if (workbook && !toFile) {
+        standardError() << "brindlemark: a workbook (--format xlsx) needs --output naming a file."
+                        << Qt::endl;
+        return 2;
+    }
+    std::unique_ptr<ResultWriter> writer;
+    if (workbook) {
+        writer = makeWorkbookWriter(target.filePath());
+        if (writer->failed()) {
+            standardError() << "brindlemark: cannot write " << target.filePath() << ": "
+                            << writer->error() << Qt::endl;
+            return 2;
+        }
+    } else if (toFile) {
         // Where no file can be made beside it (a folder the user may not write), the file is
         // written in place.
         saved.setDirectWriteFallback(true);
@@ -157,6 +188,9 @@ int runCommandLine(const QStringList &arguments) {
     } else if (!direct.open(stdout, QIODevice::WriteOnly)) {
         return 2;
     }
+    if (!writer)
+        writer = makeTextWriter(*rowFormat, *out, {parser.value(table), true});
+    const QString outputName = parser.isSet(output) ? target.filePath() : "standard output";
 
     ConsolePrompt console;
     bm::Prompt::install(&console);
@@ -177,18 +211,17 @@ int runCommandLine(const QStringList &arguments) {
     bool failed = false, writeFailed = false;
     qint64 results = 0;
     BatchExecutor executor;
-    executor.outputDevice = out;
+    executor.outputWriter = writer.get();
     QEventLoop loop;
     QObject::connect(&executor, &BatchExecutor::fileDone, [&](qint64 records, qint64) {
         ++results;
         standardError() << records << " rows" << Qt::endl;
     });
     QObject::connect(&executor, &BatchExecutor::fileFailed,
-                     [&](const QString &name, const QString &reason) {
+                     [&](const QString &, const QString &reason) {
                          failed = writeFailed = true;
-                         standardError() << "The results could not be written to "
-                                         << (name.isEmpty() ? "standard output" : name) << ": "
-                                         << reason << Qt::endl;
+                         standardError() << "The results could not be written to " << outputName
+                                         << ": " << reason << Qt::endl;
                          executor.cancel(); // nothing more can be written
                      });
     QObject::connect(&executor, &BatchExecutor::message,
@@ -217,7 +250,18 @@ int runCommandLine(const QStringList &arguments) {
 
     Close_Connection();
     bm::Prompt::install(nullptr);
-    if (toFile) {
+    if (workbook) {
+        if (writeFailed || results == 0) {
+            writer->discard();
+            if (!writeFailed)
+                standardError() << "No results were written; " << outputName
+                                << " is left as it was." << Qt::endl;
+        } else if (!writer->finish()) {
+            standardError() << "The results could not be written to " << outputName << ": "
+                            << writer->error() << Qt::endl;
+            return 1;
+        }
+    } else if (toFile) {
         // Results are kept when every write went through and there are some: a script whose
         // statements all failed leaves the previous file as it was.
         if (writeFailed || results == 0) {

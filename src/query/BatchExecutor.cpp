@@ -3,14 +3,15 @@
 #include "QueryHistory.h"
 
 #include "DelimitedText.h"
-#include "DeviceSink.h"
 #include "PlanAndStats.h"
+#include "ResultWriter.h"
 #include "common/cString.h"
 #include "db/ConnectionWorker.h"
 #include "db/modDatabase.h"
 #include "sql/AppError.h"
 #include "sql/Feedback.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -98,6 +99,10 @@ void BatchExecutor::stopAndWait() {
 
 void BatchExecutor::run(const BatchRequest &request) {
     keptBytes_ = 0;
+    selects_ = selectOrdinal_ = 0;
+    batchFileName_.reset();
+    for (const BatchStatement &statement : request.statements)
+        selects_ += statement.select;
     emit batchStarted();
     const qint64 batch = request.history ? request.history->newBatch() : 0;
     for (const BatchStatement &statement : request.statements) {
@@ -110,9 +115,10 @@ void BatchExecutor::run(const BatchRequest &request) {
         const QDateTime when = QDateTime::currentDateTime();
         QElapsedTimer clock;
         clock.start();
-        if (statement.select)
+        if (statement.select) {
+            ++selectOrdinal_;
             Run_SELECT_Query(request, statement);
-        else
+        } else
             Run_General_Query(statement);
         if (request.history)
             request.history->record(
@@ -236,9 +242,13 @@ void BatchExecutor::Run_SELECT_Query(const BatchRequest &request, const BatchSta
             try {
                 cString builder;
                 BuilderSink sink{builder};
+                // Each result of a batch of several follows the one before, under its
+                // statement.
+                if (selects_ > 1)
+                    builder.Cat("-- " + text.simplified() + "\n");
                 const std::size_t records = writeDelimited(rows, ",", sink);
-                emit textReady(builder.Text(), static_cast<qint64>(records),
-                               display.nsecsElapsed());
+                emit textReady(builder.Text(), static_cast<qint64>(records), display.nsecsElapsed(),
+                               selectOrdinal_ > 1);
             } catch (...) {
                 emit textFailed(describe(bm::currentError()));
             }
@@ -289,56 +299,49 @@ bool BatchExecutor::streamToFile(bm::db::Cursor &cursor, const BatchRequest &req
     bool more = cursor.fetch(*rows, nextBatch(request, 0, kFirstBatch));
     std::size_t total = rows->recordCount();
 
-    // A run that gave one output for every result writes there; otherwise the window asks for
+    // A run that gave one writer for every result writes there; otherwise the window asks for
     // the file, and the worker waits for the answer, or for a cancel.
-    QIODevice *device = outputDevice;
+    ResultWriter *writer = outputWriter;
     std::unique_ptr<QSaveFile> file;
+    std::unique_ptr<ResultWriter> fileWriter;
     QString name;
-    if (!device) {
-        auto answer = std::make_shared<std::promise<QString>>();
-        std::future<QString> future = answer->get_future();
-        QMetaObject::invokeMethod(
-            this,
-            [this, answer] {
-                answer->set_value(!cancelled_ && askFileName ? askFileName() : QString());
-            },
-            Qt::QueuedConnection);
-        while (future.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
-            throwIfCancelled();
+    if (!writer) {
+        if (selects_ > 1 && batchFileName_) {
+            if (batchFileName_->isEmpty())
+                return false; // said once for the batch
+        } else {
+            batchFileName_ = askForFile();
+            if (batchFileName_->isEmpty()) {
+                emit message("The results were not saved: no file was chosen.");
+                return false;
+            }
         }
-        name = future.get();
-        if (name.isEmpty()) {
-            emit message("The results were not saved: no file was chosen.");
-            return false;
-        }
-        {
-            file = std::make_unique<QSaveFile>(name);
-            if (file->open(QIODevice::WriteOnly))
-                device = file.get();
+        name = selects_ > 1 ? numberedFileName(*batchFileName_, selectOrdinal_) : *batchFileName_;
+        file = std::make_unique<QSaveFile>(name);
+        if (file->open(QIODevice::WriteOnly)) {
+            fileWriter = makeTextWriter(ExportFormat::Csv, *file, {{}, true});
+            writer = fileWriter.get();
         }
     }
-    std::unique_ptr<DeviceSink> sink;
-    if (device) {
-        sink = std::make_unique<DeviceSink>(DeviceSink{*device, {}});
-        sink->block.reserve(1u << 21);
-    }
-    const auto write = [&](const bm::db::Recordset &part, bool header) {
-        if (!sink)
+    const auto write = [&](const bm::db::Recordset &part) {
+        if (!writer)
             return;
         QElapsedTimer timer;
         timer.start();
-        writeDelimited(part, ",", *sink, header);
+        writer->writeRows(part);
         writing += timer.nsecsElapsed();
     };
-    write(*rows, true);
+    if (writer)
+        writer->beginResult(*rows);
+    write(*rows);
     try {
         // A write that failed ends the fetch: nothing more can be kept.
-        while (more && !(sink && sink->failed) && nextBatch(request, total, kBatch) > 0) {
+        while (more && !(writer && writer->failed()) && nextBatch(request, total, kBatch) > 0) {
             throwIfCancelled();
             rows = std::make_unique<bm::db::Recordset>(cursor.fields());
             more = cursor.fetch(*rows, nextBatch(request, total, kBatch));
             total += rows->recordCount();
-            write(*rows, false);
+            write(*rows);
             reportProgress(static_cast<qint64>(total), false);
         }
     } catch (...) {
@@ -349,16 +352,14 @@ bool BatchExecutor::streamToFile(bm::db::Cursor &cursor, const BatchRequest &req
     }
     statementRows_ = static_cast<qint64>(total);
     emit retrieved(clock.nsecsElapsed(), statementRows_);
-    if (device) {
-        sink->append("\r\n");
-        sink->flush();
+    if (writer) {
         // The rows count as written only once the file has taken them: a file of the window's
-        // is committed, the run's output flushed after each result.
-        auto *fileDevice = qobject_cast<QFileDevice *>(device);
-        const bool written =
-            !sink->failed && (file ? file->commit() : !fileDevice || fileDevice->flush());
+        // is committed, the run's output handed over after each result.
+        writer->endResult();
+        const bool written = !writer->failed() && (!file || (writer->finish() && file->commit()));
         if (!written) {
-            emit fileFailed(fileDevice ? fileDevice->fileName() : name, device->errorString());
+            emit fileFailed(name,
+                            file && !writer->failed() ? file->errorString() : writer->error());
             if (!file)
                 return true; // the run reports no rows it did not write
         }
@@ -367,6 +368,29 @@ bool BatchExecutor::streamToFile(bm::db::Cursor &cursor, const BatchRequest &req
     }
     emit fileDone(static_cast<qint64>(total), writing);
     return true;
+}
+
+QString BatchExecutor::askForFile() {
+    auto answer = std::make_shared<std::promise<QString>>();
+    std::future<QString> future = answer->get_future();
+    const int results = selects_;
+    QMetaObject::invokeMethod(
+        this,
+        [this, answer, results] {
+            answer->set_value(!cancelled_ && askFileName ? askFileName(results) : QString());
+        },
+        Qt::QueuedConnection);
+    while (future.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+        throwIfCancelled();
+    return future.get();
+}
+
+QString numberedFileName(const QString &fileName, int number) {
+    const QFileInfo file(fileName);
+    const QString suffix = file.suffix();
+    const QString base = suffix.isEmpty() ? file.fileName() : file.completeBaseName();
+    return file.dir().filePath(base + "-" + QString::number(number) +
+                               (suffix.isEmpty() ? QString() : "." + suffix));
 }
 
 PlanResult BatchExecutor::fetchPlan(const QString &statement) {

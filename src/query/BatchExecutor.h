@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct BatchStatement {
@@ -30,7 +31,11 @@ struct BatchStatement {
 // The statements of a text as a run sends them: cut by the batch splitter, queries marked.
 QList<BatchStatement> batchStatements(const QString &text);
 
+// The file of a batch's nth result: "name.csv" gives "name-1.csv", "name-2.csv", ….
+QString numberedFileName(const QString &fileName, int number);
+
 class QueryHistory;
+class ResultWriter;
 
 struct BatchRequest {
     QList<BatchStatement> statements;
@@ -71,10 +76,12 @@ public:
     bool waiting() const;
 
     // Asked on the window's thread when output goes to a file: the file to write, or empty.
-    std::function<QString()> askFileName;
-    // Instead, one output for the rows of every SELECT, one after another (the run without
-    // windows); written on the worker, flushed after each result.
-    QIODevice *outputDevice = nullptr;
+    // A batch of several SELECTs asks once, for a name each result's file is numbered from
+    // (results: how many there are).
+    std::function<QString(int results)> askFileName;
+    // Instead, one writer for the rows of every SELECT, one after another (the run without
+    // windows); written on the worker, handed to its file after each result.
+    ResultWriter *outputWriter = nullptr;
     // The file types offered for results written to a file.
     // Comma-separated values first, as they are what is written; the name gets .csv unless
     // the user gives another.
@@ -96,7 +103,8 @@ signals:
     // Every row the statement gives (or the limit allows) has been fetched.
     void retrieved(qint64 nanoseconds, qint64 rows);
     void noFields();
-    void textReady(const QString &text, qint64 records, qint64 nanoseconds);
+    // keepEarlier: the text follows the batch's earlier results instead of replacing them.
+    void textReady(const QString &text, qint64 records, qint64 nanoseconds, bool keepEarlier);
     // The text could not be made; the text pane keeps what it had.
     void textFailed(const QString &reason);
     void fileDone(qint64 records, qint64 nanoseconds);
@@ -114,6 +122,11 @@ private:
     void run(const BatchRequest &request);
     // The memory the batch's earlier grid results hold (the window keeps them all).
     std::size_t keptBytes_ = 0;
+    // The batch's SELECTs, and which of them runs (from 1).
+    int selects_ = 0, selectOrdinal_ = 0;
+    // A batch of several SELECTs writing files: the name they are numbered from, once asked
+    // (empty: the user chose none).
+    std::optional<QString> batchFileName_;
     void Run_SELECT_Query(const BatchRequest &request, const BatchStatement &statement);
     void Run_General_Query(const BatchStatement &statement);
     // Fetches into the recordset until the end, the row limit or the memory limit; reports
@@ -122,6 +135,8 @@ private:
                    bool guardMemory);
     // False when the user chose no file (said in the messages pane).
     bool streamToFile(bm::db::Cursor &cursor, const BatchRequest &request);
+    // Asks the window for the file to write and waits for the answer (or a cancel).
+    QString askForFile();
     PlanResult fetchPlan(const QString &statement);
     // A failure of the running statement: "Query cancelled." when the user stopped it.
     void failed(const QString &statement);

@@ -63,19 +63,27 @@ void appendValue(std::string_view value, std::string_view delimiter, Sink &sink)
 
 } // namespace delimited_detail
 
+// The header line alone.
+template <class Sink>
+void writeDelimitedHeader(const bm::db::Recordset &recordset, std::string_view delimiter,
+                          Sink &sink) {
+    using namespace delimited_detail;
+    // The first heading as the field names it; the others trimmed.
+    for (int i = 0; i < recordset.fieldCount(); ++i) {
+        if (i)
+            sink.append(delimiter);
+        appendValue(trimBlanks(recordset.fieldName(i), i > 0), delimiter, sink);
+    }
+    sink.append("\r\n");
+}
+
 template <class Sink>
 std::size_t writeDelimited(const bm::db::Recordset &recordset, std::string_view delimiter,
                            Sink &sink, bool header) {
     using namespace delimited_detail;
     const int fields = recordset.fieldCount();
-    // The first heading as the field names it; the others trimmed.
-    for (int i = 0; header && i < fields; ++i) {
-        if (i)
-            sink.append(delimiter);
-        appendValue(trimBlanks(recordset.fieldName(i), i > 0), delimiter, sink);
-    }
     if (header)
-        sink.append("\r\n");
+        writeDelimitedHeader(recordset, delimiter, sink);
     const std::size_t records = recordset.recordCount();
     std::vector<bm::db::Recordset::ColumnCursor> columns;
     for (int i = 0; i < fields; ++i)

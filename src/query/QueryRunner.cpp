@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLocale>
 #include <unistd.h>
 
@@ -20,14 +21,34 @@ QueryRunner::QueryRunner(frmQuery &window) : window_(window), lockWatch_(new QTi
     connectExecutor();
     lockWatch_->setInterval(200);
     connect(lockWatch_, &QTimer::timeout, this, &QueryRunner::watchLockWait);
-    executor_.askFileName = [] {
-        return bm::Prompt::current().saveFileName(
-            "Save As", bm::dialogFilter(BatchExecutor::kResultsFilter), {}, "csv");
-    };
+    executor_.askFileName = [](int results) { return askResultsFile(results); };
 }
 
 QueryRunner::~QueryRunner() {
     stopAndWait();
+}
+
+QString QueryRunner::askResultsFile(int results) {
+    bm::Prompt &prompt = bm::Prompt::current();
+    const QString name =
+        prompt.saveFileName("Save As", bm::dialogFilter(BatchExecutor::kResultsFilter), {}, "csv");
+    if (name.isEmpty() || results <= 1)
+        return name;
+    // The dialog asked about the name chosen; the numbered files are the ones written.
+    QStringList existing;
+    for (int n = 1; n <= results; ++n)
+        if (QFileInfo::exists(numberedFileName(name, n)))
+            existing << QDir::toNativeSeparators(numberedFileName(name, n));
+    if (existing.isEmpty())
+        return name;
+    const auto answer = prompt.message(
+        QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
+        QCoreApplication::applicationName(),
+        QString("The batch writes one file per result, %1 to %2. These exist already:\n%3\n"
+                "Replace them?")
+            .arg(QFileInfo(numberedFileName(name, 1)).fileName(),
+                 QFileInfo(numberedFileName(name, results)).fileName(), existing.join('\n')));
+    return answer == QMessageBox::Yes ? name : QString();
 }
 
 QString QueryRunner::formatSeconds(qint64 nanoseconds) {
@@ -163,10 +184,10 @@ void QueryRunner::connectExecutor() {
         figures.DisplayTime = formatSeconds(0);
     });
     connect(e, &BatchExecutor::textReady, this,
-            [this](const QString &text, qint64 records, qint64 nanoseconds) {
+            [this](const QString &text, qint64 records, qint64 nanoseconds, bool keepEarlier) {
                 QElapsedTimer clock;
                 clock.start();
-                window_.showTextResults(text);
+                window_.showTextResults(text, keepEarlier);
                 figures.RecordCount = QString::number(records);
                 figures.DisplayTime = formatSeconds(nanoseconds + clock.nsecsElapsed());
             });

@@ -50,6 +50,9 @@ public:
     static QString errorLine(const QString &description, const QString &statement);
     // Elapsed time as "0.25 seconds", in the user's locale.
     static QString formatSeconds(qint64 nanoseconds);
+    // The file results are saved to, asked of the user; with several results, the name their
+    // files are numbered from, and leave to replace those that exist. Empty: none chosen.
+    static QString askResultsFile(int results);
 
 signals:
     void runningChanged(bool running);

@@ -593,8 +593,11 @@ int frmQuery::showFetchedRows(bool fetchEnded) {
     return grdResults->Rows() - 1;
 }
 
-void frmQuery::showTextResults(const QString &text) {
-    txtResults->setPlainText(text);
+void frmQuery::showTextResults(const QString &text, bool keepEarlier) {
+    if (keepEarlier)
+        txtResults->appendPlainText(text);
+    else
+        txtResults->setPlainText(text);
 }
 
 void frmQuery::showPlan(std::shared_ptr<const bm::db::Recordset> rows) {
@@ -702,13 +705,11 @@ bool frmQuery::exportResults() {
             return false;
     }
     // Written beside the target and put in its place only when whole.
-    QSaveFile file(name);
-    const bool written = file.open(QIODevice::WriteOnly) &&
-                         exportResult(*rows, format, file, table) && file.commit();
-    if (!written) {
+    const QString reason = exportResultToFile(*rows, format, name, table);
+    if (!reason.isEmpty()) {
         prompt.message(QMessageBox::Warning, QMessageBox::Ok, QCoreApplication::applicationName(),
                        "The results could not be exported to " + QDir::toNativeSeparators(name) +
-                           ":\n" + file.errorString());
+                           ":\n" + reason);
         return false;
     }
     setStatus(QString("%1 rows exported to %2")

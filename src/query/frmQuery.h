@@ -99,7 +99,8 @@ public:
     QComboBox *cboFilterColumn = nullptr;
     QLabel *lblFilterCount = nullptr;
     int showFetchedRows(bool fetchEnded);
-    void showTextResults(const QString &text);
+    // keepEarlier: after the text shown (a further result of the batch), not in its place.
+    void showTextResults(const QString &text, bool keepEarlier = false);
     // The plan grid: the plan's rows, or "Not available.".
     void showPlan(std::shared_ptr<const bm::db::Recordset> rows);
     void showPlanNotAvailable();

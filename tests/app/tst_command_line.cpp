@@ -1,6 +1,9 @@
 // The program run without windows for scripts: the CSV of each SELECT, messages on standard
 // error, the exit status, and the password never taken from the command line.
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -57,6 +60,56 @@ private slots:
                                      "40,OPERATIONS", "", "N", "14", "", ""}));
         QVERIFY2(errors.contains("ORA-00904: \"NOPE\": invalid identifier"), errors.constData());
         QVERIFY(errors.contains("Query Complete"));
+    }
+
+    // --format writes the rows in the format named; a workbook needs a file and holds one
+    // worksheet per SELECT; an unknown format is refused before anything runs.
+    void formats() {
+        const QString twoSelects =
+            script("SELECT deptno, dname FROM dept WHERE deptno = 10;\nSELECT 2.5 AS x FROM dual;");
+        const QString json = home.filePath("rows.json");
+        QByteArray errors;
+        QCOMPARE(
+            run({"--run",
+                 script("SELECT deptno, dname FROM dept WHERE deptno <= 20 ORDER BY "
+                        "deptno;"),
+                 "--data-source", "demo", "--user", "scott", "--output", json, "--format", "json"},
+                &errors),
+            0);
+        QFile jsonFile(json);
+        QVERIFY(jsonFile.open(QIODevice::ReadOnly));
+        QJsonParseError parsed;
+        const QJsonArray rows = QJsonDocument::fromJson(jsonFile.readAll(), &parsed).array();
+        QCOMPARE(parsed.error, QJsonParseError::NoError);
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[1].toObject()["DEPTNO"].toInt(), 20);
+        QCOMPARE(rows[1].toObject()["DNAME"].toString(), QString("RESEARCH"));
+
+        const QString book = home.filePath("rows.xlsx");
+        QCOMPARE(run({"--run", twoSelects, "--data-source", "demo", "--user", "scott", "--output",
+                      book, "--format", "xlsx"},
+                     &errors),
+                 0);
+        QProcess unzip;
+        unzip.start("unzip", {"-p", book, "xl/workbook.xml", "xl/worksheets/sheet2.xml"});
+        if (!unzip.waitForFinished(20000) || unzip.exitCode() != 0)
+            QSKIP("no unzip to read the workbook with");
+        const QByteArray parts = unzip.readAllStandardOutput();
+        QVERIFY2(parts.contains("<sheet name=\"Result 1\"") &&
+                     parts.contains("<sheet name=\"Result 2\""),
+                 parts.constData());
+        QVERIFY2(parts.contains("<c r=\"A2\"><v>2.5</v></c>"), parts.constData());
+
+        QCOMPARE(run({"--run", twoSelects, "--data-source", "demo", "--user", "scott", "--format",
+                      "xlsx"},
+                     &errors),
+                 2);
+        QVERIFY2(errors.contains("needs --output"), errors.constData());
+        QCOMPARE(run({"--run", twoSelects, "--data-source", "demo", "--user", "scott", "--format",
+                      "xml"},
+                     &errors),
+                 2);
+        QVERIFY2(errors.contains("--format takes csv"), errors.constData());
     }
 
     void successAndThePasswordAskedFor() {

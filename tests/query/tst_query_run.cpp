@@ -116,6 +116,47 @@ private slots:
         QCOMPARE(window.grdResults->Rows(), 5);
     }
 
+    // A batch of several SELECTs as text keeps every result, each under its statement; sent to
+    // files, it asks once and writes one file per result, asking before it replaces any.
+    void everyResultAsTextAndFiles() {
+        const QString batch = "SELECT deptno FROM dept WHERE deptno < 30 ORDER BY 1;\n"
+                              "UPDATE bonus SET sal = 1;\nSELECT 'x' AS  letter\nFROM dual;";
+        frmQuery text;
+        text.cboResults->setCurrentIndex(1);
+        text.cboResults_Click();
+        run(text, batch);
+        QCOMPARE(
+            text.txtResults->toPlainText(),
+            QString("-- SELECT deptno FROM dept WHERE deptno < 30 ORDER BY 1\nDEPTNO\n10\n20\n\n"
+                    "-- SELECT 'x' AS letter FROM dual\nLETTER\nx\n"));
+
+        frmQuery file;
+        file.cboResults->setCurrentIndex(2);
+        file.cboResults_Click();
+        prompt.fileAnswers.enqueue(env.file("out.csv"));
+        run(file, batch);
+        QCOMPARE(prompt.fileDialogs.size(), 1);
+        const auto contents = [&](const QString &name) {
+            QFile written(env.file(name));
+            return written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray("(none)");
+        };
+        QCOMPARE(contents("out-1.csv"), QByteArray("DEPTNO\r\n10\r\n20\r\n\r\n"));
+        QCOMPARE(contents("out-2.csv"), QByteArray("LETTER\r\nx\r\n\r\n"));
+        QVERIFY(!QFileInfo::exists(env.file("out.csv")));
+
+        // They exist now: the user is asked, and No writes nothing.
+        QFile::remove(env.file("out-1.csv"));
+        prompt.fileAnswers.enqueue(env.file("out.csv"));
+        prompt.buttonAnswers.enqueue(QMessageBox::No);
+        run(file, batch);
+        QCOMPARE(prompt.messages.size(), 1);
+        QVERIFY2(prompt.messages[0].text.contains("out-2.csv"),
+                 qPrintable(prompt.messages[0].text));
+        QVERIFY(!QFileInfo::exists(env.file("out-1.csv")));
+        QVERIFY(file.txtMessage->toPlainText().contains(
+            "The results were not saved: no file was chosen."));
+    }
+
     // The filter keeps the rows holding the text (any case), in any column or the one chosen,
     // and counts them; it follows a sort, stays for the next run, and Escape shows every row.
     void filteringRows() {

@@ -21,7 +21,38 @@
 #include <QMenu>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest>
+
+// Prints a workbook's sheet names and its first sheet's cells as JSON: for each row, each cell's
+// reference with its type, value and number format.
+const char *const kWorkbookReader = R"(
+import json, sys, zipfile, xml.etree.ElementTree as ET
+m = '{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'
+z = zipfile.ZipFile(sys.argv[1])
+sheets = [s.get('name') for s in ET.fromstring(z.read('xl/workbook.xml')).iter(m + 'sheet')]
+styles = ET.fromstring(z.read('xl/styles.xml'))
+codes = {n.get('numFmtId'): n.get('formatCode') for n in styles.iter(m + 'numFmt')}
+xfs = [x.get('numFmtId') for x in styles.find(m + 'cellXfs')]
+shared = []
+if 'xl/sharedStrings.xml' in z.namelist():
+    shared = [''.join(t.text or '' for t in si.iter(m + 't'))
+              for si in ET.fromstring(z.read('xl/sharedStrings.xml')).iter(m + 'si')]
+rows = []
+for r in ET.fromstring(z.read('xl/worksheets/sheet1.xml')).iter(m + 'row'):
+    row = {}
+    for c in r.iter(m + 'c'):
+        t = c.get('t', 'n')
+        if t == 'inlineStr':
+            v = ''.join(x.text or '' for x in c.iter(m + 't'))
+        elif t == 's':
+            v = shared[int(c.find(m + 'v').text)]
+        else:
+            v = c.find(m + 'v').text
+        row[c.get('r')] = [t, v, codes.get(xfs[int(c.get('s', '0'))], '')]
+    rows.append(row)
+print(json.dumps({'sheets': sheets, 'rows': rows}))
+)";
 
 class tst_result_grid : public QObject {
     Q_OBJECT
@@ -347,6 +378,28 @@ private slots:
             QCOMPARE(table[2].toArray()[1].toString(), QString("two\nlines\tand | bar é"));
             QCOMPARE(table[3].toArray()[0].toString(), QString("12345678901234567890123456789"));
         }
+        // The workbook, read as a spreadsheet program reads it: the zip's XML parts.
+        const QString workbook = env.file("r.xlsx");
+        QCOMPARE(exportResultToFile(rows, exportFormatOf(workbook), workbook), QString());
+        const QJsonObject book = read(kWorkbookReader, workbook.toUtf8()).object();
+        QCOMPARE(book["sheets"].toArray(), QJsonArray({"Result 1"}));
+        const QJsonArray cells = book["rows"].toArray();
+        QCOMPARE(cells.size(), 4);
+        const auto cell = [&](int row, const char *ref) {
+            return cells[row].toObject()[ref].toArray();
+        };
+        QCOMPARE(cell(0, "C1"), QJsonArray({"inlineStr", "D", ""}));
+        QCOMPARE(cell(1, "A2"), QJsonArray({"n", "1.5", ""}));
+        QCOMPARE(cell(1, "B2")[1].toString(), QString("a, \"b\""));
+        // Dates are day numbers from 1900 with a date format: 2020-02-29 is day 43890.
+        QCOMPARE(cell(1, "C2"), QJsonArray({"n", "43890", "yyyy-mm-dd"}));
+        QVERIFY(!cells[2].toObject().contains("A3")); // NULL: no cell
+        QCOMPARE(cell(2, "B3")[1].toString(), QString("two\nlines\tand | bar é"));
+        // 29 digits are more than a worksheet number holds: kept as text, every digit.
+        QCOMPARE(cell(3, "A4"), QJsonArray({"inlineStr", "12345678901234567890123456789", ""}));
+        QCOMPARE(cell(3, "C4")[2].toString(), QString("yyyy-mm-dd hh:mm:ss"));
+        QVERIFY(qAbs(cell(3, "C4")[1].toString().toDouble() - (36525 + 86399 / 86400.0)) < 1e-9);
+
         QFile sql(QString::fromUtf8(exported("r.sql", "it's")));
         QVERIFY(sql.open(QIODevice::ReadOnly));
         const QStringList statements = QString::fromUtf8(sql.readAll()).split(";\n");
@@ -360,6 +413,25 @@ private slots:
         QCOMPARE(lines.value(0), QString("| N | T | D |"));
         QCOMPARE(lines.value(1), QString("| ---: | --- | --- |"));
         QCOMPARE(lines.value(3), QString("|  | two<br>lines\tand \\| bar é |  |"));
+    }
+
+    // A value longer than a worksheet cell holds fails the export with the reason, and the
+    // file there before stays as it was, with no part file left beside it.
+    void workbookRefusesWhatItCannotHold() {
+        bm::db::Recordset rows({{"NOTE", bm::db::FieldType::Text}});
+        rows.appendCell(0, std::string(40000, 'x'));
+        rows.endRow();
+        QTemporaryDir folder;
+        const QString path = folder.filePath("kept.xlsx");
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("earlier");
+        old.close();
+        const QString reason = exportResultToFile(rows, ExportFormat::Xlsx, path);
+        QVERIFY2(reason.contains("32767") && reason.contains("NOTE"), qPrintable(reason));
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("earlier"));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"kept.xlsx"});
     }
 };
 
