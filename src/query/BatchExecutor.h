@@ -54,6 +54,8 @@ struct BatchRequest {
 struct PlanResult {
     bool available = false;
     std::shared_ptr<const bm::db::Recordset> rows;
+    // The plan table's own rows for the statement, in ID order: the plan as a tree.
+    std::shared_ptr<const bm::db::Recordset> steps;
     QString cost, cardinality;
     QString sumsError; // why cost and cardinality could not be read, if they could not
 };

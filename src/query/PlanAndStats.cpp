@@ -73,6 +73,8 @@ PlanResult PlanAndStats::fetchPlan(bm::db::Connection &connection, const QString
         connection.execute(text("DELETE FROM PLAN_TABLE WHERE Statement_Id = " + id + " "));
         connection.execute(text("Explain Plan set Statement_Id = " + id + " FOR  " + statement));
         result.rows = connection.query(text(planQuery()), 0);
+        result.steps = connection.query(
+            text("SELECT * FROM PLAN_TABLE WHERE Statement_Id = " + id + " ORDER BY ID"), 0);
         result.available = true;
     } catch (...) {
         bm::AppError error = bm::currentError();
@@ -106,7 +108,7 @@ void PlanAndStats::showPlan(const PlanResult &plan) {
         window_.showPlanNotAvailable();
         return;
     }
-    window_.showPlan(plan.rows);
+    window_.showPlan(plan.rows, plan.steps);
     if (!plan.sumsError.isNull()) {
         window_.Add_Message("The plan's cost and cardinality could not be read: " + plan.sumsError);
         return;

@@ -1,5 +1,6 @@
 #include "frmQuery.h"
 
+#include "PlanTree.h"
 #include "QueryDocument.h"
 #include "QueryRunner.h"
 #include "RecoveryStore.h"
@@ -203,6 +204,14 @@ void frmQuery::buildControls() {
     grdEP = new ResultGrid(picPanelBottomRight);
     grdEP->setObjectName("grdEP");
     grdEP->setAccessibleName("Execution plan");
+    tvwPlan = new PlanTree(picPanelBottomRight);
+    chkPlanAsText = new QCheckBox("Plan as &Text", picPanelBottomRight);
+    chkPlanAsText->setObjectName("chkPlanAsText");
+    chkPlanAsText->setAccessibleName("Plan as Text");
+    chkPlanAsText->setToolTip("Show the plan as indented lines instead of a tree");
+    connect(chkPlanAsText, &QCheckBox::toggled, this, [this] { TabStrip1_Click(); });
+    tvwPlan->hide();
+    chkPlanAsText->hide();
 
     // The tabs as designed; the results and plan tabs come and go with their check boxes.
     addTab(1, "results", "Results", "results");
@@ -344,6 +353,7 @@ void frmQuery::Reset() {
         layOutOutputPanel();
         showResultTabs();
         grdEP->grid()->resetToOneCell();
+        tvwPlan->clear();
         txtResults->clear();
         txtMessage->clear();
         panels_[0]->clear();
@@ -401,9 +411,7 @@ bool frmQuery::removeTab(const QString &key) {
 }
 
 QWidget *frmQuery::visiblePane() const {
-    for (QWidget *pane : {static_cast<QWidget *>(txtResults), static_cast<QWidget *>(grdResults),
-                          static_cast<QWidget *>(grdEP), static_cast<QWidget *>(lvwStats),
-                          static_cast<QWidget *>(txtMessage)})
+    for (QWidget *pane : outputPanes())
         if (!pane->isHidden())
             return pane;
     return nullptr;
@@ -411,10 +419,9 @@ QWidget *frmQuery::visiblePane() const {
 
 void frmQuery::TabStrip1_Click() {
     runReporting("..frmQuery.TabStrip1_Click", [&] {
-        for (QWidget *pane : {static_cast<QWidget *>(txtResults),
-                              static_cast<QWidget *>(grdResults), static_cast<QWidget *>(grdEP),
-                              static_cast<QWidget *>(lvwStats), static_cast<QWidget *>(txtMessage)})
+        for (QWidget *pane : outputPanes())
             pane->hide();
+        chkPlanAsText->hide();
         const QString key = selectedTabKey().toLower();
         QWidget *shown = nullptr;
         if (key == "results")
@@ -424,8 +431,11 @@ void frmQuery::TabStrip1_Click() {
             shown = txtMessage;
         else if (key == "statistics")
             shown = lvwStats;
-        else if (key == "ep")
-            shown = grdEP;
+        else if (key == "ep") {
+            chkPlanAsText->show();
+            shown = chkPlanAsText->isChecked() ? static_cast<QWidget *>(grdEP)
+                                               : static_cast<QWidget *>(tvwPlan);
+        }
         if (shown) {
             shown->show();
             shown->raise();
@@ -600,13 +610,23 @@ void frmQuery::showTextResults(const QString &text, bool keepEarlier) {
         txtResults->setPlainText(text);
 }
 
-void frmQuery::showPlan(std::shared_ptr<const bm::db::Recordset> rows) {
+void frmQuery::showPlan(std::shared_ptr<const bm::db::Recordset> rows,
+                        std::shared_ptr<const bm::db::Recordset> steps) {
     Load_Recordset_Into_Grid(std::move(rows), grdEP);
+    if (steps)
+        tvwPlan->showPlan(*steps);
+    else
+        tvwPlan->showNotAvailable();
 }
 
 void frmQuery::showPlanNotAvailable() {
     grdEP->grid()->setTextMatrix(0, 0, "Not available.");
     grdEP->setColWidth(0, bm::twipsToPixels(2000));
+    tvwPlan->showNotAvailable();
+}
+
+QList<QWidget *> frmQuery::outputPanes() const {
+    return {txtResults, grdResults, grdEP, tvwPlan, lvwStats, txtMessage};
 }
 
 void frmQuery::showStatistics(const QList<std::pair<QString, QString>> &items) {
@@ -681,9 +701,17 @@ void frmQuery::layOutOutputPanel() {
         grid.setTop(grid.top() + bar);
     }
     grdResults->setGeometry(grid);
-    for (QWidget *widget : {static_cast<QWidget *>(grdEP), static_cast<QWidget *>(txtResults),
-                            static_cast<QWidget *>(txtMessage), static_cast<QWidget *>(lvwStats)})
+    for (QWidget *widget : {static_cast<QWidget *>(txtResults), static_cast<QWidget *>(txtMessage),
+                            static_cast<QWidget *>(lvwStats)})
         widget->setGeometry(pane);
+    // The plan's choice of view sits over the plan.
+    QRect plan = pane;
+    const int strip = std::min(chkPlanAsText->sizeHint().height(), pane.height());
+    chkPlanAsText->setGeometry(pane.left(), pane.top(),
+                               std::min(chkPlanAsText->sizeHint().width(), pane.width()), strip);
+    plan.setTop(pane.top() + strip);
+    grdEP->setGeometry(plan);
+    tvwPlan->setGeometry(plan);
 }
 
 bool frmQuery::exportResults() {

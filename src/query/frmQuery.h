@@ -25,6 +25,7 @@ class SqlEditor;
 class QTreeWidget;
 class WindowRecovery;
 class ResultGrid;
+class PlanTree;
 class QueryRunner;
 
 class frmQuery : public QWidget {
@@ -102,7 +103,9 @@ public:
     // keepEarlier: after the text shown (a further result of the batch), not in its place.
     void showTextResults(const QString &text, bool keepEarlier = false);
     // The plan grid: the plan's rows, or "Not available.".
-    void showPlan(std::shared_ptr<const bm::db::Recordset> rows);
+    // The plan as text lines (the grid) and as the plan table's steps (the tree).
+    void showPlan(std::shared_ptr<const bm::db::Recordset> rows,
+                  std::shared_ptr<const bm::db::Recordset> steps);
     void showPlanNotAvailable();
     // The statistics list: a label and a value a line.
     void showStatistics(const QList<std::pair<QString, QString>> &items);
@@ -142,6 +145,9 @@ public:
     QPlainTextEdit *txtMessage;
     QTreeWidget *lvwStats;
     ResultGrid *grdEP;
+    // The plan as a tree, shown in the plan pane unless the text lines are asked for.
+    PlanTree *tvwPlan;
+    QCheckBox *chkPlanAsText;
     QStatusBar *StatusBar1;
 
     // Writes the unsaved text to its recovery file now (a window just restored), not after
@@ -168,6 +174,8 @@ private:
     bool removeTab(const QString &key);
     void selectTabIndex(int index);
     void layOutOutputPanel();
+    // The panes the tab strip switches between.
+    QList<QWidget *> outputPanes() const;
     void txtMaxRecords_Change();
 
     QueryDocument *document_;

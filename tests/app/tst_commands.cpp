@@ -15,6 +15,7 @@
 #include "editor/FindBar.h"
 #include "editor/SqlEditor.h"
 #include "favourites/QueryFiles.h"
+#include "query/PlanTree.h"
 #include "query/ResultGrid.h"
 #include "query/frmQuery.h"
 #include "settings/AppOptions.h"
@@ -493,7 +494,7 @@ private slots:
             {"results", query->txtResults, 0, 0, "print: all", "ACCOUNTING", {}},
             {"results", query->txtResults, 0, 6, "print: selection", "DEPTNO", "ACCOUNTING"},
             {"messages", query->txtMessage, 0, 0, "print: all", message, {}},
-            {"ep", query->grdEP, 0, 0, nullptr, {}, {}},
+            {"ep", query->tvwPlan, 0, 0, nullptr, {}, {}},
             {"statistics", query->lvwStats, 0, 0, nullptr, {}, {}},
         };
         int number = 0;

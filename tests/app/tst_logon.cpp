@@ -320,7 +320,8 @@ private slots:
         query->txtSQL->setPlainText("SELECT * FROM emp");
         QTest::keyClick(main.get(), Qt::Key_F5);
         QVERIFY(waitForRun(*query));
-        QCOMPARE(query->grdEP->TextMatrix(1, 1), QString("SELECT STATEMENT optimizer=ALL_ROWS"));
+        QCOMPARE(query->grdEP->TextMatrix(1, 1),
+                 QString("SELECT STATEMENT optimizer=ALL_ROWS cost=3 card =14"));
         QCOMPARE(query->grdResults->Rows(), 15);
         if (service != "ORCL")
             return;

@@ -36,6 +36,13 @@ const QString kPlanQuery =
     "Decode (cost,null,'',' cost='||cost)|| Decode(cardinality,null,'',' card ='||cardinality) "
     "Plan From PLAN_TABLE start with id=0 and statement_id = 'TAVISTOK' connect by prior "
     "id=parent_id and statement_id = 'TAVISTOK' order by id,position";
+// Plan lines without the cost and cardinality at their end.
+QStringList withoutFigures(QStringList lines) {
+    for (QString &line : lines)
+        line.remove(QRegularExpression(" cost=\\d+ card =\\d+$"));
+    return lines;
+}
+
 const QString kPlanSums =
     "SELECT SUM(COST), Sum(Cardinality) FROM PLAN_TABLE WHERE  Statement_Id = 'TAVISTOK' ";
 const QString kSessions =
@@ -378,8 +385,10 @@ private slots:
         s->execute((kExplain + "SELECT * FROM EMP").toStdString());
         auto plan = s->query(kPlanQuery.toStdString(), 0);
         QCOMPARE(QString::fromStdString(plan->fieldName(0)), QString("PLAN"));
-        QCOMPARE(column(*plan, "PLAN"), QStringList({"SELECT STATEMENT optimizer=ALL_ROWS",
-                                                     "  TABLE ACCESS(FULL) of 'EMP' TABLE)"}));
+        // Each step with its cost and cardinality: a full scan reads every one of EMP's 14 rows.
+        QCOMPARE(column(*plan, "PLAN"),
+                 QStringList({"SELECT STATEMENT optimizer=ALL_ROWS cost=3 card =14",
+                              "  TABLE ACCESS(FULL) of 'EMP' TABLE) cost=3 card =14"}));
         auto sums = s->query(kPlanSums.toStdString(), 0);
         QCOMPARE(sums->fieldCount(), 2);
         QCOMPARE(sums->recordCount(), std::size_t(1));
@@ -388,7 +397,7 @@ private slots:
         s->execute(kDeletePlan.toStdString());
         s->execute(
             (kExplain + "SELECT ename FROM emp WHERE deptno = 10 ORDER BY ename").toStdString());
-        QCOMPARE(values(*s, kPlanQuery, "PLAN"),
+        QCOMPARE(withoutFigures(values(*s, kPlanQuery, "PLAN")),
                  QStringList({"SELECT STATEMENT optimizer=ALL_ROWS", "  SORT(ORDER BY)",
                               "    TABLE ACCESS(BY INDEX ROWID) of 'EMP' TABLE)",
                               "      INDEX(RANGE SCAN) of 'EMP_DEPTNO_IX' INDEX)"}));
@@ -407,13 +416,19 @@ private slots:
         s->execute((kExplain + "SELECT e.ename, d.dname FROM emp e, dept d WHERE d.deptno = "
                                "e.deptno AND e.empno = 7839")
                        .toStdString());
-        const QStringList join = values(*s, kPlanQuery, "PLAN");
+        const QStringList join = withoutFigures(values(*s, kPlanQuery, "PLAN"));
         QVERIFY2(join.contains("  NESTED LOOPS"), qPrintable(join.join('\n')));
         QVERIFY2(join.contains("      INDEX(UNIQUE SCAN) of 'PK_EMP' INDEX (UNIQUE))"),
                  qPrintable(join.join('\n')));
+        // A key lookup finds one row, and the join one row for it: every step counts one.
+        QCOMPARE(values(*s,
+                        "SELECT DISTINCT CARDINALITY C FROM PLAN_TABLE WHERE STATEMENT_ID = "
+                        "'TAVISTOK'",
+                        "C"),
+                 QStringList({"1"}));
         s->execute(kDeletePlan.toStdString());
         s->execute((kExplain + "DELETE FROM emp WHERE sal > 1000").toStdString());
-        QCOMPARE(values(*s, kPlanQuery, "PLAN").mid(0, 2),
+        QCOMPARE(withoutFigures(values(*s, kPlanQuery, "PLAN")).mid(0, 2),
                  QStringList({"DELETE STATEMENT optimizer=ALL_ROWS", "  DELETE of 'EMP'"}));
         QCOMPARE(values(*s, "SELECT COUNT(*) N FROM EMP", "N"), QStringList{"14"}); // not run
 

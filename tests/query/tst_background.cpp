@@ -22,8 +22,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSettings>
-#include <QTimer>
 #include <QTabBar>
+#include <QTimer>
 #include <QtTest>
 #include <sqlite3.h>
 

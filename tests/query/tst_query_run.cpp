@@ -7,6 +7,7 @@
 #include "db/modDatabase.h"
 #include "editor/SqlEditor.h"
 #include "query/PlanAndStats.h"
+#include "query/PlanTree.h"
 #include "query/QueryRunner.h"
 #include "query/ResultGrid.h"
 #include "query/frmQuery.h"
@@ -336,18 +337,55 @@ private slots:
         window.chkShowPlan->click();
         run(window, "SELECT * FROM emp");
         QCOMPARE(window.grdEP->TextMatrix(0, 1), QString("PLAN"));
-        QCOMPARE(window.grdEP->TextMatrix(1, 1), QString("SELECT STATEMENT optimizer=ALL_ROWS"));
-        QCOMPARE(window.grdEP->TextMatrix(2, 1), QString("  TABLE ACCESS(FULL) of 'EMP' TABLE)"));
+        QCOMPARE(window.grdEP->TextMatrix(1, 1),
+                 QString("SELECT STATEMENT optimizer=ALL_ROWS cost=3 card =14"));
+        QCOMPARE(window.grdEP->TextMatrix(2, 1),
+                 QString("  TABLE ACCESS(FULL) of 'EMP' TABLE) cost=3 card =14"));
         QCOMPARE(window.grdEP->Rows(), 3);
         QCOMPARE(window.grdEP->ColWidth(0), 0);
         QCOMPARE(window.runner().figures.RecordCount,
                  QString("14")); // the plan keeps the result's count
         run(window, "SELECT ename FROM emp WHERE deptno = 20");
         QCOMPARE(window.grdEP->Rows(), 4); // the second plan replaced the first
-        QCOMPARE(window.grdEP->TextMatrix(3, 1),
-                 QString("    INDEX(RANGE SCAN) of 'EMP_DEPTNO_IX' INDEX)"));
-        QCOMPARE(stats(window).value(1), QString("Cost="));
+        QVERIFY(window.grdEP->TextMatrix(3, 1).startsWith(
+            "    INDEX(RANGE SCAN) of 'EMP_DEPTNO_IX' INDEX) cost="));
+        // The statistics sum the steps' figures.
+        QVERIFY2(QRegularExpression("^Cost=\\d+$").match(stats(window).value(1)).hasMatch(),
+                 qPrintable(stats(window).value(1)));
         QCOMPARE(messageLines(window).last(), QString("Query Complete."));
+    }
+
+    // The plan of a join as a tree: each step under its parent, expanded, with its figures;
+    // the columns the engine leaves empty are hidden.
+    void planTreeOfAJoin() {
+        frmQuery window;
+        window.chkShowPlan->click();
+        run(window, "SELECT e.ename, d.dname FROM emp e JOIN dept d ON d.deptno = e.deptno "
+                    "WHERE e.empno = 7839");
+        PlanTree *tree = window.tvwPlan;
+        QCOMPARE(tree->topLevelItemCount(), 1);
+        const auto row = [](QTreeWidgetItem *item) {
+            return QStringList{item->text(0), item->text(1), item->text(2)};
+        };
+        QTreeWidgetItem *statement = tree->topLevelItem(0);
+        QCOMPARE(row(statement), QStringList({"SELECT STATEMENT", "", ""}));
+        QCOMPARE(statement->childCount(), 1);
+        QTreeWidgetItem *loops = statement->child(0);
+        QCOMPARE(loops->text(0), QString("NESTED LOOPS"));
+        QCOMPARE(loops->childCount(), 2);
+        QCOMPARE(row(loops->child(0)), QStringList({"TABLE ACCESS", "BY INDEX ROWID", "EMP"}));
+        QCOMPARE(row(loops->child(0)->child(0)), QStringList({"INDEX", "UNIQUE SCAN", "PK_EMP"}));
+        QCOMPARE(row(loops->child(1)), QStringList({"TABLE ACCESS", "BY INDEX ROWID", "DEPT"}));
+        QVERIFY(statement->isExpanded() && loops->isExpanded() && loops->child(0)->isExpanded());
+        const QStringList headings = {"Operation", "Options", "Object", "Cost", "Cardinality"};
+        for (int column = 0; column < tree->columnCount(); ++column) {
+            const QString heading = tree->headerItem()->text(column);
+            QCOMPARE(tree->isColumnHidden(column), !headings.contains(heading));
+        }
+        // One row found by its key: the join's cardinality is 1, its cost a number.
+        QCOMPARE(loops->text(4), QString("1"));
+        bool number = false;
+        QVERIFY(loops->text(3).toInt(&number) > 0 && number);
     }
 
     void planNotAvailableWithoutAConnection() {
@@ -389,7 +427,8 @@ private slots:
         frmQuery window;
         window.chkShowPlan->click();
         run(window, "SELECT * FROM dept");
-        QCOMPARE(window.grdEP->TextMatrix(1, 1), QString("SELECT STATEMENT optimizer=ALL_ROWS"));
+        QCOMPARE(window.grdEP->TextMatrix(1, 1),
+                 QString("SELECT STATEMENT optimizer=ALL_ROWS cost=3 card =4"));
         QCOMPARE(messageLines(window), QStringList({"", "Query Complete."}));
         QVERIFY(!window.runner().BatchHasErrors);
     }

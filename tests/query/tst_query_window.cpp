@@ -5,6 +5,7 @@
 #include "TestEnvironment.h"
 #include "common/Twips.h"
 #include "editor/SqlEditor.h"
+#include "query/PlanTree.h"
 #include "query/QueryRunner.h"
 #include "query/ResultGrid.h"
 #include "query/frmQuery.h"
@@ -112,7 +113,13 @@ private slots:
         window.chkShowPlan->click();
         QCOMPARE(window.tabKeys().last(), QString("ep"));
         QCOMPARE(window.selectedTabKey(), QString("ep"));
+        // The plan shows as a tree; its lines are a tick away, and back.
+        QCOMPARE(window.visiblePane(), window.tvwPlan);
+        QVERIFY(window.chkPlanAsText->isVisibleTo(&window));
+        window.chkPlanAsText->click();
         QCOMPARE(window.visiblePane(), window.grdEP);
+        window.chkPlanAsText->click();
+        QCOMPARE(window.visiblePane(), window.tvwPlan);
         // Running the handlers again while checked never duplicates a tab.
         window.chkShowPlan_Click();
         window.chkShowResults_Click();
@@ -299,9 +306,15 @@ private slots:
         QCOMPARE(pane.top(), 0);
         QCOMPARE(pane.height(), bm::twipsToPixels(bm::pixelsToTwips(panel.height()) - 500));
         for (QWidget *other :
-             {static_cast<QWidget *>(window.grdEP), static_cast<QWidget *>(window.txtResults),
-              static_cast<QWidget *>(window.txtMessage), static_cast<QWidget *>(window.lvwStats)})
+             {static_cast<QWidget *>(window.txtResults), static_cast<QWidget *>(window.txtMessage),
+              static_cast<QWidget *>(window.lvwStats)})
             QCOMPARE(other->geometry(), pane);
+        // The plan's two views fill the pane under the choice between them.
+        const QRect choice = window.chkPlanAsText->geometry();
+        for (QWidget *plan :
+             {static_cast<QWidget *>(window.grdEP), static_cast<QWidget *>(window.tvwPlan)})
+            QCOMPARE(plan->geometry(), pane.adjusted(0, choice.height(), 0, 0));
+        QCOMPARE(choice.top(), pane.top());
         QVERIFY(window.TabStrip1->geometry().top() >= pane.bottom());
     }
 };

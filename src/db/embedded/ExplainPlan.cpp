@@ -1,5 +1,6 @@
 #include "db/embedded/ExplainPlan.h"
 
+#include "db/embedded/PlanEstimates.h"
 #include "db/embedded/SchemaParser.h"
 #include "db/embedded/SchemaVersion.h"
 #include "db/embedded/SessionRegistry.h"
@@ -29,8 +30,18 @@ struct SqliteStep {
 
 // One step of the Oracle-style plan.
 struct Step {
+    Step() = default;
+    Step(std::string operation, std::string options, std::string objectName, std::string objectType,
+         std::vector<Step> children)
+        : operation(std::move(operation)), options(std::move(options)),
+          objectName(std::move(objectName)), objectType(std::move(objectType)),
+          children(std::move(children)) {}
+
     std::string operation, options, objectName, objectType;
     std::vector<Step> children;
+    std::string table;        // the table whose rows the step reads, if any
+    bool rangeSearch = false; // an index search comparing a range
+    PlanFigures figures;
 };
 
 struct SchemaInfo {
@@ -209,21 +220,27 @@ private:
             return {"VIEW", "", name, "VIEW", {}};
         if (kind == info_.kinds.end())
             return {"VIEW", "", name, "", {}};
-        return {"TABLE ACCESS", options, name, "TABLE", {}};
+        Step access{"TABLE ACCESS", options, name, "TABLE", {}};
+        access.table = name;
+        return access;
     }
 
     Step indexAccess(const std::string &index, bool search, const std::string &detail) {
         const auto [name, unique] = describeIndex(db_, info_, index);
         std::string options = "FULL SCAN";
+        bool ranges = false;
         if (search) {
             // Unique scan when every key column is compared for equality.
             const auto open = detail.rfind('(');
             const std::string keys = open == std::string::npos ? "" : detail.substr(open);
-            const bool ranges =
-                keys.find('>') != std::string::npos || keys.find('<') != std::string::npos;
+            ranges = keys.find('>') != std::string::npos || keys.find('<') != std::string::npos;
             options = unique && !ranges ? "UNIQUE SCAN" : "RANGE SCAN";
         }
-        return {"INDEX", options, name, unique ? "INDEX (UNIQUE)" : "INDEX", {}};
+        const auto table = info_.indexTable.find(upperAscii(index));
+        Step access{"INDEX", options, name, unique ? "INDEX (UNIQUE)" : "INDEX", {}};
+        access.table = table == info_.indexTable.end() ? std::string() : table->second;
+        access.rangeSearch = ranges;
+        return access;
     }
 
     Step step(const SqliteStep &s) {
@@ -284,6 +301,23 @@ private:
     sqlite3 *db_;
     const SchemaInfo &info_;
 };
+
+// Fills in each step's cost and cardinality, those under it first.
+void estimate(sqlite3 *db, Step &step, std::map<std::string, double> &tableRows) {
+    std::vector<PlanFigures> children;
+    for (Step &child : step.children) {
+        estimate(db, child, tableRows);
+        children.push_back(child.figures);
+    }
+    double rows = 0;
+    if (!step.table.empty()) {
+        const auto known = tableRows.find(step.table);
+        rows = known != tableRows.end()
+                   ? known->second
+                   : (tableRows[step.table] = estimatedTableRows(db, step.table));
+    }
+    step.figures = estimateStep(step.operation, step.options, rows, children, step.rangeSearch);
+}
 
 struct PlanRow {
     int id, parentId, position;
@@ -402,6 +436,8 @@ int explainPlan(sqlite3 *db, const std::vector<Token> &tokens, const DialectCont
         top.children.clear();
         top.children.push_back(std::move(change));
     }
+    std::map<std::string, double> tableRows;
+    estimate(db, top, tableRows);
     std::vector<PlanRow> rows;
     number(top, -1, 0, rows);
 
@@ -409,7 +445,7 @@ int explainPlan(sqlite3 *db, const std::vector<Token> &tokens, const DialectCont
         "INSERT INTO " + quoteName(table) +
         " (statement_id, timestamp, operation, options, object_owner, object_name, object_type, "
         "optimizer, id, parent_id, position, cost, cardinality) VALUES "
-        "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, NULL)";
+        "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
     if (sqlite3_prepare_v2(db, insert.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
         sqlite3_finalize(stmt);
         rejected("ORA-02403: plan table does not have correct format");
@@ -435,6 +471,8 @@ int explainPlan(sqlite3 *db, const std::vector<Token> &tokens, const DialectCont
         sqlite3_bind_int(stmt, 9, row.id);
         row.parentId < 0 ? sqlite3_bind_null(stmt, 10) : sqlite3_bind_int(stmt, 10, row.parentId);
         row.id == 0 ? sqlite3_bind_null(stmt, 11) : sqlite3_bind_int(stmt, 11, row.position);
+        sqlite3_bind_int64(stmt, 12, static_cast<sqlite3_int64>(s.figures.cost));
+        sqlite3_bind_int64(stmt, 13, static_cast<sqlite3_int64>(s.figures.rows));
         if (sqlite3_step(stmt) != SQLITE_DONE) {
             const std::string message = sqlite3_errmsg(db);
             sqlite3_finalize(stmt);
