@@ -33,7 +33,8 @@ public:
     virtual void close() noexcept = 0;
     // True when the database takes no changes (a file opened read-only).
     virtual bool readOnly() const { return false; }
-    // Runs one statement for its effect (autocommit); returns the rows it changed.
+    // Runs one statement for its effect; returns the rows it changed. With autocommit (the
+    // default) its changes are committed when it succeeds.
     virtual std::int64_t execute(std::string_view sql) = 0;
     // Runs one statement and returns its cursor, before any row is fetched.
     virtual std::unique_ptr<Cursor> open(std::string_view sql) = 0;
@@ -53,6 +54,15 @@ public:
     virtual void clearInterrupt() noexcept = 0;
     // True while the running statement waits for a lock that another program holds.
     virtual bool waitingForLock() const noexcept { return false; }
+
+    // Manual commit: changes wait for commit() or rollback() (or COMMIT and ROLLBACK in SQL);
+    // DDL commits them first, as Oracle's does. Turning autocommit back on commits them.
+    virtual void setAutoCommit(bool on) = 0;
+    virtual bool autoCommit() const noexcept = 0;
+    virtual void commit() = 0;
+    virtual void rollback() = 0;
+    // True while changes wait for a commit; readable from any thread.
+    virtual bool hasUncommittedChanges() const noexcept = 0;
 
     // Runs one statement and fetches its whole result; maxRecords > 0 stops after that many
     // rows. A statement without a result gives a recordset with no fields.

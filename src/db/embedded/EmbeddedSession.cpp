@@ -277,7 +277,8 @@ bool EmbeddedSession::runOwnStatement(const std::vector<Token> &tokens, std::int
     }
     if (createTableAsSelect(tokens, rows))
         return true;
-    // COMMIT and ROLLBACK outside a transaction: every statement has already been committed.
+    // COMMIT and ROLLBACK [WORK]: outside a transaction every statement has already been
+    // committed, and there is nothing to do.
     std::vector<const Token *> words;
     for (const Token &t : tokens)
         if (!t.isTrivia() && !t.isOp(";"))
@@ -285,11 +286,102 @@ bool EmbeddedSession::runOwnStatement(const std::vector<Token> &tokens, std::int
     const bool transactionEnd = !words.empty() &&
                                 (words[0]->is("COMMIT") || words[0]->is("ROLLBACK")) &&
                                 (words.size() == 1 || (words.size() == 2 && words[1]->is("WORK")));
-    if (transactionEnd && sqlite3_get_autocommit(db_)) {
+    if (transactionEnd) {
+        if (words[0]->is("COMMIT"))
+            commit();
+        else
+            rollback();
         rows = 0;
         return true;
     }
     return false;
+}
+
+namespace {
+
+// Statements after which Oracle has committed: its DDL.
+bool isDefinition(const std::vector<Token> &tokens) {
+    for (const Token &t : tokens) {
+        if (t.isTrivia() || t.isOp("("))
+            continue;
+        for (const char *verb : {"CREATE", "ALTER", "DROP", "TRUNCATE", "RENAME", "COMMENT",
+                                 "GRANT", "REVOKE", "ANALYZE", "PURGE", "FLASHBACK"})
+            if (t.is(verb))
+                return true;
+        return false;
+    }
+    return false;
+}
+
+// Statements that change nothing and so open no transaction.
+bool isReadOrControl(const std::vector<Token> &tokens) {
+    for (const Token &t : tokens) {
+        if (t.isTrivia() || t.isOp("("))
+            continue;
+        return t.is("SELECT") || t.is("WITH") || t.is("COMMIT") || t.is("ROLLBACK");
+    }
+    return true;
+}
+
+} // namespace
+
+void EmbeddedSession::enterTransaction(const std::vector<Token> &tokens) {
+    transactionOfStatement_ = false;
+    if (autoCommit_)
+        return;
+    if (isDefinition(tokens)) {
+        commit(); // as Oracle commits before DDL, whether the DDL then succeeds or not
+        return;
+    }
+    if (!isReadOrControl(tokens) && sqlite3_get_autocommit(db_)) {
+        const int rc = sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            raise(rc);
+        transactionOfStatement_ = true;
+    }
+}
+
+EmbeddedSession::TransactionNote::~TransactionNote() {
+    // A statement that failed changed nothing; when it opened the transaction, nothing waits.
+    if (std::uncaught_exceptions() > exceptions_ && session_.transactionOfStatement_ &&
+        session_.db_ && !sqlite3_get_autocommit(session_.db_))
+        sqlite3_exec(session_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    session_.noteTransaction();
+}
+
+void EmbeddedSession::noteTransaction() noexcept {
+    uncommitted_ = db_ && !autoCommit_ && !sqlite3_get_autocommit(db_);
+}
+
+void EmbeddedSession::setAutoCommit(bool on) {
+    if (on && db_ && !sqlite3_get_autocommit(db_))
+        commit();
+    autoCommit_ = on;
+    noteTransaction();
+}
+
+void EmbeddedSession::commit() {
+    if (!db_)
+        throw AppError::closed(kSource);
+    if (!sqlite3_get_autocommit(db_)) {
+        const int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+        noteTransaction();
+        if (rc != SQLITE_OK)
+            raise(rc);
+    }
+    noteTransaction();
+}
+
+void EmbeddedSession::rollback() {
+    if (!db_)
+        throw AppError::closed(kSource);
+    if (!sqlite3_get_autocommit(db_)) {
+        const int rc = sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        noteTransaction();
+        if (rc != SQLITE_OK)
+            raise(rc);
+    }
+    noteTransaction();
 }
 
 bool EmbeddedSession::readOnly() const {
@@ -468,6 +560,8 @@ bool EmbeddedSession::begin(std::string_view sql, std::vector<Token> &tokens, st
     if (isStatementVerb(tokens, "INSERT") || isStatementVerb(tokens, "UPDATE") ||
         isStatementVerb(tokens, "MERGE"))
         columnFits_->refresh(schemaVersion());
+    const TransactionNote note{*this};
+    enterTransaction(tokens);
     return runOwnStatement(tokens, ownRows);
 }
 
@@ -501,6 +595,7 @@ std::int64_t EmbeddedSession::executeRead(std::string_view sql, const std::vecto
     std::vector<Token> tokens;
     if (std::int64_t rows = 0; begin(sql, tokens, rows, read))
         return rows;
+    const TransactionNote note{*this};
     StatementGuard guard{prepare(sql, tokens)};
     runToEnd(guard.stmt);
     // SQLite keeps the count of the last write through DDL; a statement that writes no rows
@@ -606,6 +701,7 @@ std::unique_ptr<Cursor> EmbeddedSession::openRead(std::string_view sql,
     std::vector<Token> tokens;
     if (std::int64_t rows = 0; begin(sql, tokens, rows, read))
         return std::make_unique<NoRowsCursor>();
+    const TransactionNote note{*this};
     StatementGuard guard{prepare(sql, tokens)};
     sqlite3_stmt *stmt = guard.stmt;
     const int columns = sqlite3_column_count(stmt);

@@ -7,6 +7,7 @@
 #include "db/embedded/TranslationCache.h"
 
 #include <atomic>
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -41,6 +42,11 @@ public:
     void interrupt() noexcept override;
     void clearInterrupt() noexcept override;
     bool waitingForLock() const noexcept override { return waitingForLock_; }
+    void setAutoCommit(bool on) override;
+    bool autoCommit() const noexcept override { return autoCommit_; }
+    void commit() override;
+    void rollback() override;
+    bool hasUncommittedChanges() const noexcept override { return uncommitted_; }
 
     bool readOnly() const override;
     const std::string &userName() const { return userName_; }
@@ -65,6 +71,23 @@ private:
     // the session's own; true then.
     bool begin(std::string_view sql, std::vector<Token> &tokens, std::int64_t &ownRows,
                const std::vector<Token> *read = nullptr);
+    // Manual commit: DDL commits what waits; any other change opens a transaction, kept until
+    // COMMIT or ROLLBACK.
+    void enterTransaction(const std::vector<Token> &tokens);
+    // Reads whether changes wait for a commit, after each statement.
+    void noteTransaction() noexcept;
+    // Reads it when the statement ends, whatever the end: a failure may have ended the
+    // transaction, and a failed statement that opened it leaves none open.
+    class TransactionNote {
+    public:
+        explicit TransactionNote(EmbeddedSession &session)
+            : session_(session), exceptions_(std::uncaught_exceptions()) {}
+        ~TransactionNote();
+
+    private:
+        EmbeddedSession &session_;
+        int exceptions_;
+    };
     // Steps a statement without rows to its end.
     void runToEnd(sqlite3_stmt *stmt);
     // Statements the engine answers itself (EXPLAIN PLAN, COMMIT outside a transaction);
@@ -95,6 +118,9 @@ private:
     std::unique_ptr<ColumnFitTriggers> columnFits_;
     std::atomic<bool> interrupted_{false};
     std::atomic<bool> waitingForLock_{false};
+    bool autoCommit_ = true;
+    bool transactionOfStatement_ = false; // the running statement opened the transaction
+    std::atomic<bool> uncommitted_{false};
 };
 
 } // namespace bm::db

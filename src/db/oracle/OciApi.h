@@ -73,7 +73,13 @@ inline constexpr ub4 kAttrServerStatus = 143;
 inline constexpr ub4 kAttrRowsFetched = 197;
 inline constexpr ub4 kAttrCharSize = 286;
 
+inline constexpr ub2 kStmtUnknown = 0;
 inline constexpr ub2 kStmtSelect = 1;
+inline constexpr ub2 kStmtCreate = 5;
+inline constexpr ub2 kStmtDrop = 6;
+inline constexpr ub2 kStmtAlter = 7;
+inline constexpr ub2 kStmtRollback = 17;
+inline constexpr ub2 kStmtCommit = 21;
 inline constexpr ub4 kServerNotConnected = 0;
 inline constexpr ub2 kCharsetAl32Utf8 = 873;
 inline constexpr ub1 kCharsetFormImplicit = 1;

@@ -49,6 +49,8 @@ public:
     Statement &operator=(const Statement &) = delete;
 
     bool isQuery() const { return type_ == oci::kStmtSelect; }
+    // The statement's kind as the client read it (OCI_ATTR_STMT_TYPE).
+    oci::ub2 type() const { return type_; }
     // iterations 0 executes and describes a query; 1 runs any other statement.
     void run(oci::ub4 iterations, oci::ub4 mode);
     std::int64_t rowCount() const;

@@ -31,6 +31,22 @@ std::string_view serverText(std::string_view sql, const std::vector<Token> *read
     return sql;
 }
 
+// The statement's first words, upper case, as far as the count asks.
+std::string leadingWords(std::string_view sql, int count) {
+    std::string words;
+    for (const Token &t : tokenize(sql)) {
+        if (t.isTrivia())
+            continue;
+        if (count-- == 0)
+            break;
+        if (!words.empty())
+            words += ' ';
+        for (const char c : t.text)
+            words += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    }
+    return words;
+}
+
 class OracleSession : public Session, public OracleConnection {
 public:
     OracleSession(const Functions &f, const ConnectionSettings &settings) : OracleConnection(f) {
@@ -96,15 +112,14 @@ public:
             statement.run(0, kDefault);
             return 0;
         }
-        // Each statement commits, so that nothing is left uncommitted or locked.
-        statement.run(1, kCommitOnSuccess);
+        change(statement, sql);
         return statement.rowCount();
     }
 
     std::unique_ptr<Cursor> openRead(std::string_view sql, const std::vector<Token> *read) {
         auto statement = std::make_unique<Statement>(*this, serverText(sql, read));
         if (!statement->isQuery()) {
-            statement->run(1, kCommitOnSuccess);
+            change(*statement, sql);
             return std::make_unique<OracleCursor>(nullptr, 0);
         }
         statement->run(0, kDefault);
@@ -118,8 +133,51 @@ public:
     }
     void clearInterrupt() noexcept override { interrupted = false; }
 
+    void setAutoCommit(bool on) override {
+        if (on && uncommitted_)
+            commit();
+        autoCommit_ = on;
+    }
+    bool autoCommit() const noexcept override { return autoCommit_; }
+    void commit() override {
+        checkInterrupted();
+        check(f.OCITransCommit(svc, err, kDefault));
+        uncommitted_ = false;
+    }
+    void rollback() override {
+        checkInterrupted();
+        check(f.OCITransRollback(svc, err, kDefault));
+        uncommitted_ = false;
+    }
+    bool hasUncommittedChanges() const noexcept override { return uncommitted_ && !lost; }
+
 private:
     OCIError *breakErr_ = nullptr;
+    bool autoCommit_ = true;
+    std::atomic<bool> uncommitted_{false};
+
+    // Runs a statement that is not a query: committed when it succeeds under autocommit; in
+    // manual mode its changes wait, except that DDL and COMMIT or ROLLBACK leave none waiting.
+    void change(Statement &statement, std::string_view sql) {
+        if (autoCommit_) {
+            statement.run(1, kCommitOnSuccess);
+            return;
+        }
+        const ub2 type = statement.type();
+        // ALTER SESSION and ALTER SYSTEM change settings, not data, and commit nothing.
+        const bool settings = type == kStmtAlter && (leadingWords(sql, 2) == "ALTER SESSION" ||
+                                                     leadingWords(sql, 2) == "ALTER SYSTEM");
+        const bool definition = type == kStmtCreate || type == kStmtDrop ||
+                                (type == kStmtAlter && !settings) ||
+                                (type == kStmtUnknown && leadingWords(sql, 1) != "EXPLAIN");
+        if (definition)
+            uncommitted_ = false; // Oracle commits before DDL, whatever becomes of it
+        statement.run(1, kDefault);
+        if (type == kStmtCommit || type == kStmtRollback)
+            uncommitted_ = false;
+        else if (!definition && !settings)
+            uncommitted_ = true;
+    }
 
     void release() noexcept {
         if (breakErr_)

@@ -375,6 +375,9 @@ FAKE_API sword OCILogon2(Env *, Error *err, SvcCtx **svc, const OraText *user, u
     try {
         auto connection = std::make_unique<SvcCtx>();
         connection->session = std::make_unique<bm::db::EmbeddedSession>(path, name);
+        // As a server: changes wait for a commit, asked for by the call's mode or by
+        // OCITransCommit.
+        connection->session->setAutoCommit(false);
         *svc = connection.release();
         std::lock_guard lock(connectionsMutex);
         connections.insert(*svc);
@@ -423,7 +426,7 @@ FAKE_API sword OCIStmtRelease(Stmt *stmt, Error *, const OraText *, ub4, ub4) {
 }
 
 FAKE_API sword OCIStmtExecute(SvcCtx *svc, Stmt *s, Error *err, ub4 iterations, ub4, const void *,
-                              void *, ub4) {
+                              void *, ub4 mode) {
     ++roundTrips;
     if (svc->dropped)
         return dropped(err);
@@ -444,6 +447,8 @@ FAKE_API sword OCIStmtExecute(SvcCtx *svc, Stmt *s, Error *err, ub4 iterations, 
     try {
         if (s->type != 1) {
             s->rowCount = static_cast<ub4>(svc->session->execute(s->sql));
+            if (mode & kCommitOnSuccess)
+                svc->session->commit();
             return kSuccess;
         }
         s->cursor = svc->session->open(s->sql);
@@ -563,10 +568,26 @@ FAKE_API sword OCIBreak(void *handle, Error *) {
     return kSuccess;
 }
 
-FAKE_API sword OCITransCommit(SvcCtx *, Error *, ub4) {
-    return kSuccess;
+FAKE_API sword OCITransCommit(SvcCtx *svc, Error *err, ub4) {
+    ++roundTrips;
+    if (svc->dropped)
+        return dropped(err);
+    try {
+        svc->session->commit();
+        return kSuccess;
+    } catch (const bm::AppError &e) {
+        return fail(err, e.description());
+    }
 }
 
-FAKE_API sword OCITransRollback(SvcCtx *, Error *, ub4) {
-    return kSuccess;
+FAKE_API sword OCITransRollback(SvcCtx *svc, Error *err, ub4) {
+    ++roundTrips;
+    if (svc->dropped)
+        return dropped(err);
+    try {
+        svc->session->rollback();
+        return kSuccess;
+    } catch (const bm::AppError &e) {
+        return fail(err, e.description());
+    }
 }
