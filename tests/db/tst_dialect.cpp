@@ -1,6 +1,7 @@
 // The embedded engine's Oracle dialect, on the sample database: every statement text the program
 // itself sends, Oracle's null and function rules, hierarchical queries and EXPLAIN PLAN.
 
+#include "ManualCommitChecks.h"
 #include "TestEnvironment.h"
 #include "db/embedded/EmbeddedSession.h"
 #include "db/embedded/SampleDatabase.h"
@@ -96,6 +97,12 @@ class tst_dialect : public QObject {
 
 private slots:
     void initTestCase() { script = sampleSchemaScript(); }
+
+    void manualCommit() {
+        const std::string path = dir.filePath("commit.db").toStdString();
+        ensureSampleDatabase(path, script);
+        checkManualCommit([&] { return std::make_unique<EmbeddedSession>(path, "scott"); });
+    }
 
     // The statements the program sends to fill its trees, verbatim, with the rows Oracle gives.
     void programStatements_data() {

@@ -9,6 +9,7 @@
 #include "db/oracle/OracleSession.h"
 #include "sql/AppError.h"
 
+#include "ManualCommitChecks.h"
 #include <QtTest>
 #include <dlfcn.h>
 #include <thread>
@@ -54,6 +55,12 @@ private slots:
         ensureSampleDatabase(path.toStdString(), sampleSchemaScript());
         qputenv("BM_FAKEOCI_DATABASE", path.toUtf8());
         setOracleClientLibrary(BM_FAKEOCI_PATH);
+    }
+
+    // Through the client library: autocommit by the call's mode, manual commit by
+    // OCITransCommit and OCITransRollback.
+    void manualCommit() {
+        checkManualCommit([&] { return logOn(); });
     }
 
     void loadingTheClientLibrary() {
