@@ -6,6 +6,7 @@
 #include "query/BatchExecutor.h"
 #include "query/QueryHistory.h"
 #include "query/WorkbookWriter.h"
+#include "sql/AppError.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -103,9 +104,14 @@ int runCommandLine(const QStringList &arguments) {
         "format", "csv");
     const QCommandLineOption table("table", "The table the insert format's statements name.",
                                    "name", "TABLE_NAME");
+    const QCommandLineOption noCommit(
+        "no-commit", "Rolls the script's changes back at the end instead of committing them.");
+    const QCommandLineOption stopOnError(
+        "stop-on-error",
+        "Stops at the first statement that fails and rolls back the script's changes.");
     const QCommandLineOption secret({"password", "p"}, "Refused: never on the command line.",
                                     "password");
-    parser.addOptions({run, source, user, output, format, table, secret});
+    parser.addOptions({run, source, user, output, format, table, noCommit, stopOnError, secret});
     parser.addHelpOption();
     if (!parser.parse(arguments)) {
         standardError() << "brindlemark: " << parser.errorText() << Qt::endl;
@@ -206,6 +212,19 @@ int runCommandLine(const QStringList &arguments) {
             saved.cancelWriting();
         return 3;
     }
+    // The script is one transaction (DDL commits as it goes, as Oracle's does), settled at
+    // the end.
+    try {
+        Apply_Commit_Mode(true);
+    } catch (...) {
+        standardError() << "brindlemark: "
+                        << QString::fromStdString(bm::currentError().description()) << Qt::endl;
+        Close_Connection();
+        bm::Prompt::install(nullptr);
+        if (toFile)
+            saved.cancelWriting();
+        return 3;
+    }
 
     // Each SELECT's rows stream through the window's CSV writer straight to the output.
     bool failed = false, writeFailed = false;
@@ -242,12 +261,26 @@ int runCommandLine(const QStringList &arguments) {
     BatchRequest request;
     request.statements = batchStatements(text);
     request.output = OutputKind::File;
+    request.stopOnError = parser.isSet(stopOnError);
     request.history = &QueryHistory::instance();
     request.dataSource = parser.value(source);
     request.user = parser.value(user);
     executor.start(std::move(request));
     loop.exec();
 
+    const bool rollBack = parser.isSet(noCommit) || (failed && parser.isSet(stopOnError));
+    try {
+        if (rollBack)
+            Rollback_Changes();
+        else
+            Commit_Changes();
+        standardError() << (rollBack ? "Rollback complete." : "Commit complete.") << Qt::endl;
+    } catch (...) {
+        failed = true;
+        standardError() << "The changes could not be " << (rollBack ? "rolled back" : "committed")
+                        << ": " << QString::fromStdString(bm::currentError().description())
+                        << Qt::endl;
+    }
     Close_Connection();
     bm::Prompt::install(nullptr);
     if (workbook) {

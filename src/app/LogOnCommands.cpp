@@ -26,6 +26,8 @@ void MDIMain::mnuFileConnect_Click() {
     login_->hide();
     if (login_->Cancelled() || result != QDialog::Accepted)
         return;
+    if (!settleUncommittedChanges())
+        return;
     Close_Connection();
     schemaNames_->clear(); // the names of another connection
     schemaNames_->setConnected(false);
@@ -70,6 +72,8 @@ void MDIMain::mnuFileConnect_Click() {
 }
 
 void MDIMain::mnuFileDisconnect_Click() {
+    if (!settleUncommittedChanges())
+        return;
     Close_Connection();
     schemaNames_->clear();
     schemaNames_->setConnected(false);

@@ -21,6 +21,7 @@
 #include "query/RecoveryStore.h"
 #include "query/ResultGrid.h"
 #include "query/frmQuery.h"
+#include "settings/CommitMode.h"
 #include "settings/OptionsFile.h"
 #include "settings/frmOptions.h"
 
@@ -197,6 +198,14 @@ void MDIMain::buildStatusBar() {
         statusBar()->addWidget(label, i == 1 ? 1 : 0);
         statusPanels_.append(label);
     }
+    lblUncommitted = new QLabel("Uncommitted changes", statusBar());
+    lblUncommitted->setObjectName("lblUncommitted");
+    lblUncommitted->setAccessibleName("Uncommitted changes");
+    lblUncommitted->setToolTip("Changes of this session wait for Commit (F11) or Rollback "
+                               "(Shift+F11)");
+    lblUncommitted->setStyleSheet("QLabel { color: #a04000; font-weight: bold; }");
+    statusBar()->addPermanentWidget(lblUncommitted);
+    lblUncommitted->hide();
 }
 
 QLabel *MDIMain::statusPanel(int index) const {
@@ -385,6 +394,7 @@ void MDIMain::mnuHelpContents_Click() {
 }
 
 void MDIMain::mnuViewOptions_Click() {
+    const bool wasManual = manualCommit();
     frmOptions options(this);
     bm::Prompt::current().showDialog(options);
     // Keyword colouring and the NULL text follow the options at once in every open window.
@@ -392,10 +402,11 @@ void MDIMain::mnuViewOptions_Click() {
         query->applyColourOption();
         query->grdResults->viewport()->update();
     }
+    applyCommitOption(wasManual);
 }
 
 void MDIMain::closeEvent(QCloseEvent *event) {
-    if (!closeAllQueries()) {
+    if (!settleUncommittedChanges() || !closeAllQueries()) {
         event->ignore(); // Cancel: the program and every window stay open
         return;
     }

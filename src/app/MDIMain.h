@@ -45,7 +45,8 @@ public:
         RunningQueryWindow, // a query window whose batch is running
         FileName,
         Connection,
-        NoConnection
+        NoConnection,
+        UncommittedChanges // changes wait for a commit and no batch runs
     };
 
     explicit MDIMain(QWidget *parent = nullptr);
@@ -101,6 +102,13 @@ public:
     void mnuQueryExecute_Click();
     // Stops the active window's running batch.
     void mnuQueryCancel_Click();
+    // Manual commit: ends the session's transaction.
+    void mnuQueryCommit_Click();
+    void mnuQueryRollback_Click();
+    // Before the session ends (log-off, a new log-on, closing, back to automatic commit):
+    // asks whether its waiting changes are committed or rolled back; false when the user
+    // cancelled or neither could be done.
+    bool settleUncommittedChanges();
     // Output choice 0 (grid), 1 (comma-separated text) or 2 (file).
     void setOutputChoice(OutputKind choice);
 
@@ -167,6 +175,13 @@ protected:
 
 private:
     bool closeAllQueries();
+    // The commit option after View > Options: the session follows a change of it.
+    void applyCommitOption(bool wasManual);
+    // "Uncommitted changes" in the status bar, and a word when a lost connection took some.
+    void showTransactionState();
+    bool transactionIdle() const;
+    QLabel *lblUncommitted = nullptr;
+    bool hadUncommittedChanges_ = false;
     // A query window's close: true when it was stopped.
     bool closingQueryWindow(QMdiSubWindow *sub, QCloseEvent *event);
     // Enables each command by what it needs: a query window, a file name, a connection.

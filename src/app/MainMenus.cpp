@@ -44,6 +44,8 @@ const ToolButton kToolButtons[] = {
     {"save", "Save Query", "save", "mnuFileSave"},
     {"run", "Execute Query (F5)", "run", "mnuQueryExecute"},
     {"cancel", "Cancel Query", "cancel", "mnuQueryCancel"},
+    {"commit", "Commit (F11)", "commit", "mnuQueryCommit"},
+    {"rollback", "Rollback (Shift+F11)", "rollback", "mnuQueryRollback"},
     {"cut", "Cut (Ctrl+X)", "cut", "mnuEditCut"},
     {"copy", "Copy (Ctrl+C)", "copy", "mnuEditCopy"},
     {"paste", "Paste (Ctrl+V)", "paste", "mnuEditPaste"},
@@ -107,6 +109,10 @@ void MDIMain::buildMenus() {
          {{"&Execute", "mnuQueryExecute", "F5", N::IdleQueryWindow,
            &MDIMain::mnuQueryExecute_Click},
           {"&Cancel", "mnuQueryCancel", "", N::RunningQueryWindow, &MDIMain::mnuQueryCancel_Click},
+          {"Co&mmit", "mnuQueryCommit", "F11", N::UncommittedChanges,
+           &MDIMain::mnuQueryCommit_Click},
+          {"&Rollback", "mnuQueryRollback", "Shift+F11", N::UncommittedChanges,
+           &MDIMain::mnuQueryRollback_Click},
           {"&Filter Results", "mnuQueryFilter", "Ctrl+Shift+L", N::QueryWindow,
            &MDIMain::FilterResults},
           {"E&xport Results...", "mnuQueryExport", "", N::QueryWindow, &MDIMain::ExportResults},
@@ -224,9 +230,13 @@ void MDIMain::updateCommandStates() {
         case Needs::NoConnection:
             enabled = !connected;
             break;
+        case Needs::UncommittedChanges:
+            enabled = transactionIdle();
+            break;
         }
         it.key()->setEnabled(enabled);
     }
+    showTransactionState();
 }
 
 void MDIMain::buildToolbar() {

@@ -122,6 +122,29 @@ std::int64_t Connection::execute(std::string_view sql) {
     return session().execute(sql);
 }
 
+void Connection::setAutoCommit(bool on) {
+    const auto lock = turn();
+    session().setAutoCommit(on);
+}
+
+void Connection::commit() {
+    const auto lock = turn();
+    session().commit();
+}
+
+void Connection::rollback() {
+    const auto lock = turn();
+    session().rollback();
+}
+
+bool Connection::autoCommit() const noexcept {
+    return !session_ || session_->autoCommit();
+}
+
+bool Connection::hasUncommittedChanges() const noexcept {
+    return session_ && session_->isOpen() && session_->hasUncommittedChanges();
+}
+
 std::unique_ptr<Recordset> Connection::query(std::string_view sql, std::int32_t maxRecords) {
     const auto lock = turn();
     return session().query(sql, maxRecords);

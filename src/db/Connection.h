@@ -50,6 +50,14 @@ public:
     std::int64_t execute(std::string_view sql, const std::vector<sql::Token> &tokens);
     std::unique_ptr<Cursor> open(std::string_view sql, const std::vector<sql::Token> &tokens);
 
+    // Manual commit or autocommit, and ending the session's transaction (see Session).
+    void setAutoCommit(bool on);
+    // The session's mode (true when closed); read on the worker.
+    bool autoCommit() const noexcept;
+    void commit();
+    void rollback();
+    // From any thread, without waiting for a turn: changes wait for a commit.
+    bool hasUncommittedChanges() const noexcept;
     // From any thread, without waiting for a turn.
     void interrupt() noexcept;
     void clearInterrupt() noexcept;

@@ -4,6 +4,7 @@
 #include "common/Prompt.h"
 #include "common/frmTrace.h"
 #include "db/oracle/OracleSession.h"
+#include "settings/CommitMode.h"
 #include "settings/ProgramSettings.h"
 #include "sql/AppError.h"
 
@@ -78,6 +79,7 @@ void openOnTheWorker(bm::db::Connection &connection, const bm::db::SampleSource 
                                          [&] {
                                              try {
                                                  connection.open(sample);
+                                                 connection.setAutoCommit(!manualCommit());
                                                  if (then)
                                                      then(connection);
                                              } catch (...) {
@@ -128,16 +130,51 @@ bool Open_Connection(const std::function<void(bm::db::Connection &)> &thenOnTheW
     }
 }
 
+namespace {
+
+// Runs the work on the connection worker: at once on the worker; from elsewhere after a moment's
+// wait for its turn, never behind a long query (then the "busy" error).
+template <class Work> auto onTheConnection(Work &&work) {
+    ConnectionWorker &worker = ConnectionWorker::instance();
+    if (!worker.onWorker() && !worker.waitUntilFree(std::chrono::milliseconds(500)))
+        throw bm::AppError(bm::kErrGeneral, "Connection", bm::db::Connection::kBusyMessage,
+                           bm::ErrorReason::Busy);
+    return worker.call(std::forward<Work>(work));
+}
+
+} // namespace
+
+void Commit_Changes() {
+    Write_Trace("COMMIT");
+    bm::reraiseLabelled("..modDatabase.Commit_Changes", [] {
+        onTheConnection([](bm::db::Connection &connection) { connection.commit(); });
+    });
+}
+
+void Rollback_Changes() {
+    Write_Trace("ROLLBACK");
+    bm::reraiseLabelled("..modDatabase.Rollback_Changes", [] {
+        onTheConnection([](bm::db::Connection &connection) { connection.rollback(); });
+    });
+}
+
+bool Uncommitted_Changes() {
+    return cnDatabase && cnDatabase->hasUncommittedChanges();
+}
+
+void Apply_Commit_Mode(bool manual) {
+    bm::reraiseLabelled("..modDatabase.Apply_Commit_Mode", [&] {
+        if (cnDatabase && cnDatabase->state() == bm::db::Connection::kStateOpen)
+            onTheConnection(
+                [&](bm::db::Connection &connection) { connection.setAutoCommit(!manual); });
+    });
+}
+
 std::unique_ptr<bm::db::Recordset> Get_Recordset(const QString &SQL, qint32 MaxRecords) {
     Write_Trace(SQL);
     return bm::reraiseLabelled("..modDatabase.Get_Recordset", [&] {
         try {
-            ConnectionWorker &worker = ConnectionWorker::instance();
-            // A caller off the worker waits a moment for its turn, never behind a long query.
-            if (!worker.onWorker() && !worker.waitUntilFree(std::chrono::milliseconds(500)))
-                throw bm::AppError(bm::kErrGeneral, "Connection", bm::db::Connection::kBusyMessage,
-                                   bm::ErrorReason::Busy);
-            auto recordset = worker.call([&](bm::db::Connection &connection) {
+            auto recordset = onTheConnection([&](bm::db::Connection &connection) {
                 return connection.query(SQL.toStdString(), MaxRecords);
             });
             Write_Trace("<SUCCESS>");

@@ -33,6 +33,13 @@ bool Open_Connection(const std::function<void(bm::db::Connection &)> &thenOnTheW
 // the connection worker (at once when called there; otherwise it waits its turn there).
 // Failures go to the caller labelled "..modDatabase.Get_Recordset".
 std::unique_ptr<bm::db::Recordset> Get_Recordset(const QString &SQL, qint32 MaxRecords);
+// Commits or rolls back the session's changes; failures go to the caller labelled.
+void Commit_Changes();
+void Rollback_Changes();
+// True while the session has changes waiting for a commit (from any thread).
+bool Uncommitted_Changes();
+// Puts the open session in manual or automatic commit (turning automatic commits what waits).
+void Apply_Commit_Mode(bool manual);
 // For the worker's jobs: the shared connection for running a statement on it directly; raises
 // the "closed" error when there is none.
 bm::db::Connection &Shared_Connection();

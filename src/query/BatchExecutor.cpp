@@ -31,6 +31,17 @@ QString describe(const bm::AppError &error) {
 
 } // namespace
 
+namespace {
+
+bool startsWithWord(const std::vector<bm::sql::Token> &tokens, const char *word) {
+    for (const bm::sql::Token &token : tokens)
+        if (!token.isTrivia())
+            return token.is(word);
+    return false;
+}
+
+} // namespace
+
 QList<BatchStatement> batchStatements(const QString &text) {
     QList<BatchStatement> statements;
     for (const auto &query : Split_Queries(text)) {
@@ -125,6 +136,8 @@ void BatchExecutor::run(const BatchRequest &request) {
                 {0, batch, when, request.dataSource, request.user, statement.text.trimmed(),
                  statementFailed_ ? -1 : statementRows_, clock.nsecsElapsed() / 1e6,
                  !statementFailed_, statementError_});
+        if (statementFailed_ && request.stopOnError)
+            break;
     }
     if (cancelled_ && !cancelReported_)
         emit message("Query cancelled.");
@@ -402,10 +415,19 @@ PlanResult BatchExecutor::fetchPlan(const QString &statement) {
 void BatchExecutor::Run_General_Query(const BatchStatement &statement) {
     try {
         const std::string text = statement.text.toStdString();
-        statementRows_ = Shared_Connection().execute(text, statement.tokens);
-        emit generalFinished(QString::fromStdString(bm::sql::statementFeedback(
-            statement.tokens.empty() ? bm::sql::tokenize(text) : statement.tokens,
-            statementRows_)));
+        bm::db::Connection &connection = Shared_Connection();
+        const std::vector<bm::sql::Token> tokens =
+            statement.tokens.empty() ? bm::sql::tokenize(text) : statement.tokens;
+        // Under autocommit every change is committed already: a ROLLBACK would seem to undo
+        // what it cannot.
+        if (connection.autoCommit() && startsWithWord(tokens, "ROLLBACK")) {
+            statementRows_ = 0;
+            emit message("Autocommit is on: nothing to roll back.");
+            return;
+        }
+        statementRows_ = connection.execute(text, statement.tokens);
+        emit generalFinished(
+            QString::fromStdString(bm::sql::statementFeedback(tokens, statementRows_)));
     } catch (...) {
         failed(statement.text);
     }

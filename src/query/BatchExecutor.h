@@ -43,6 +43,8 @@ struct BatchRequest {
     bool showResults = true;
     bool showPlan = false;
     OutputKind output = OutputKind::Grid;
+    // The batch ends at the first statement that fails.
+    bool stopOnError = false;
     // The most memory a grid or text result may take before its fetch stops; 0: no limit.
     std::size_t memoryLimit = 0;
     // Where each statement is recorded, with the data source and user it ran as; none: not.

@@ -1,4 +1,5 @@
 #include "frmOptions.h"
+#include "CommitMode.h"
 #include "NullDisplay.h"
 
 #include "AppOptions.h"
@@ -70,6 +71,14 @@ frmOptions::frmOptions(QWidget *parent) : QDialog(parent) {
     txtNullText->setAccessibleName("Show NULL as");
     txtNullText->setText(nullDisplayText());
     generalLayout->addRow("Show &NULL as:", txtNullText);
+    cboCommit = new QComboBox(general);
+    cboCommit->setObjectName("cboCommit");
+    cboCommit->setAccessibleName("Commit");
+    cboCommit->addItems({"Automatic", "Manual"});
+    cboCommit->setCurrentIndex(manualCommit() ? 1 : 0);
+    cboCommit->setToolTip("Automatic commits each statement that succeeds; Manual keeps the "
+                          "changes until Commit or Rollback");
+    generalLayout->addRow("Co&mmit:", cboCommit);
     SSTab1->addTab(general, "General");
 
     auto *query = new QWidget;
@@ -142,6 +151,7 @@ void frmOptions::cmdOK_Click() {
     AppOptions.ColourCodeScript = stateOf(chkColourCode);
     Save_Options(AppOptions);
     setNullDisplayText(txtNullText->text());
+    setManualCommit(cboCommit->currentIndex() == 1);
     cancelled_ = false;
     accept();
 }

@@ -28,6 +28,7 @@ public:
     QCheckBox *chkColourCode;
     // How the result grid shows NULL; empty shows nothing.
     QLineEdit *txtNullText;
+    QComboBox *cboCommit;
     QPlainTextEdit *txtDefaultText;
     QPushButton *cmdOK;
     QPushButton *cmdCancel;

@@ -112,6 +112,53 @@ private slots:
         QVERIFY2(errors.contains("--format takes csv"), errors.constData());
     }
 
+    // The script is one transaction: committed at the end, rolled back with --no-commit, and
+    // with --stop-on-error it stops at the failure and rolls back.
+    void scriptTransaction() {
+        const QString output = home.filePath("tx.csv");
+        const auto locOf40 = [&] {
+            QByteArray errors;
+            run({"--run", script("SELECT loc FROM dept WHERE deptno = 40;"), "--data-source",
+                 "demo", "--user", "scott", "--output", output},
+                &errors);
+            QFile file(output);
+            file.open(QIODevice::ReadOnly);
+            return QString::fromUtf8(file.readAll()).split("\r\n").value(1);
+        };
+        const QString before = locOf40();
+        QVERIFY(!before.isEmpty());
+        const auto change = [&](const QString &value, const QStringList &extra,
+                                const QString &then = {}) {
+            QByteArray errors;
+            QStringList arguments = {
+                "--run",
+                script("UPDATE dept SET loc = '" + value + "' WHERE deptno = 40;\n" + then),
+                "--data-source",
+                "demo",
+                "--user",
+                "scott"};
+            const int status = run(arguments + extra, &errors);
+            return std::make_pair(status, QString::fromUtf8(errors));
+        };
+        auto [status, errors] = change("NOT KEPT", {"--no-commit"});
+        QCOMPARE(status, 0);
+        QVERIFY2(errors.contains("Rollback complete."), qPrintable(errors));
+        QCOMPARE(locOf40(), before);
+
+        std::tie(status, errors) =
+            change("STOPPED", {"--stop-on-error"}, "SELECT nope FROM dual;\nDELETE FROM emp;");
+        QCOMPARE(status, 1);
+        QVERIFY2(errors.contains("Rollback complete."), qPrintable(errors));
+        QCOMPARE(locOf40(), before);
+        QVERIFY2(!errors.contains("14 rows deleted"), qPrintable(errors)); // it stopped
+
+        std::tie(status, errors) = change("KEPT", {});
+        QCOMPARE(status, 0);
+        QVERIFY2(errors.contains("Commit complete."), qPrintable(errors));
+        QCOMPARE(locOf40(), QString("KEPT"));
+        change(before, {});
+    }
+
     void successAndThePasswordAskedFor() {
         QByteArray errors;
         const int status = run({"--run", script("SELECT 1 FROM dual;"), "--data-source", "demo",

@@ -2,6 +2,7 @@
 // effect, their enabling, printing, the browser button and the Window menu's list.
 
 #include "LogOnAnswer.h"
+#include "RecordsetCells.h"
 #include "RunAndWait.h"
 #include "ScriptedPrompt.h"
 #include "TestEnvironment.h"
@@ -10,6 +11,7 @@
 #include "app/SplitterBar.h"
 #include "common/SelectTextOnFocus.h"
 #include "db/ConnectionWorker.h"
+#include "db/embedded/EmbeddedSession.h"
 #include "db/frmLogin.h"
 #include "db/modDatabase.h"
 #include "editor/FindBar.h"
@@ -19,6 +21,7 @@
 #include "query/ResultGrid.h"
 #include "query/frmQuery.h"
 #include "settings/AppOptions.h"
+#include "settings/CommitMode.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -99,6 +102,36 @@ class tst_commands : public QObject {
     int windowCount() const { return static_cast<int>(main->queryWindows().size()); }
 
 private slots:
+    // Manual commit: a change waits, shown in the status bar with Commit and Rollback
+    // enabled; the command ends it as its name says, seen from another session.
+    bool endsTheTransaction(bool commit) {
+        setManualCommit(true);
+        Apply_Commit_Mode(true);
+        const auto loc = [] {
+            bm::db::EmbeddedSession other(sampleDatabasePath().toStdString(), "scott");
+            return recordsetCells(*other.query("SELECT loc FROM dept WHERE deptno = 40", 0));
+        };
+        const QString before = loc();
+        auto *indicator = main->findChild<QLabel *>("lblUncommitted");
+        const auto commandsOn = [&] {
+            return main->action("mnuQueryCommit")->isEnabled() &&
+                   main->action("mnuQueryRollback")->isEnabled();
+        };
+        const bool idle = !commandsOn() && indicator && indicator->isHidden();
+        query->txtSQL->setPlainText("UPDATE dept SET loc = 'WAITING' WHERE deptno = 40");
+        main->action("mnuQueryExecute")->trigger();
+        const bool waiting = waitForRun(*query) && commandsOn() && indicator->isVisible() &&
+                             indicator->text() == "Uncommitted changes" && loc() == before;
+        main->action(commit ? "mnuQueryCommit" : "mnuQueryRollback")->trigger();
+        const bool ended = !commandsOn() && indicator->isHidden() &&
+                           loc() == (commit ? QString("WAITING") : before);
+        setManualCommit(false);
+        Apply_Commit_Mode(false);
+        if (commit)
+            Get_Recordset("UPDATE dept SET loc = '" + before + "' WHERE deptno = 40", 0);
+        return idle && waiting && ended;
+    }
+
     void init() {
         AppOptions = AppOptionsRecord{};
         prompt.messages.clear();
@@ -109,6 +142,7 @@ private slots:
         prompt.printAnswers.clear();
     }
     void cleanup() {
+        setManualCommit(false);
         if (main)
             for (frmQuery *window : main->queryWindows())
                 window->setUnSavedChanges(false);
@@ -288,6 +322,9 @@ private slots:
                         query->txtMessage->toPlainText().contains("Query cancelled.") &&
                         query->statusPanel(1)->text() == "Query batch complete with errors.";
              }},
+            {"mnuQueryCommit", "Co&mmit", "F11", [&] { return endsTheTransaction(true); }},
+            {"mnuQueryRollback", "&Rollback", "Shift+F11",
+             [&] { return endsTheTransaction(false); }},
             {"mnuQueryRGrid", "Results in &Grid", "Ctrl+G",
              [&] {
                  query->cboResults->setCurrentIndex(1);
@@ -367,6 +404,49 @@ private slots:
             cleanup();
         }
         QVERIFY2(onMenus.isEmpty(), qPrintable(onMenus.join(", ")));
+    }
+
+    // Leaving a session whose changes wait asks first: Cancel keeps everything as it was, No
+    // rolls back, Yes commits; the answer holds for Disconnect as for a new log-on.
+    void leavingAskedAboutChanges() {
+        start();
+        setManualCommit(true);
+        Apply_Commit_Mode(true);
+        const auto loc = [] {
+            bm::db::EmbeddedSession other(sampleDatabasePath().toStdString(), "scott");
+            return recordsetCells(*other.query("SELECT loc FROM dept WHERE deptno = 30", 0));
+        };
+        const QString before = loc();
+        const auto change = [&](const char *value) {
+            query->txtSQL->setPlainText(
+                QString("UPDATE dept SET loc = '%1' WHERE deptno = 30").arg(value));
+            main->action("mnuQueryExecute")->trigger();
+            QVERIFY(waitForRun(*query));
+            QVERIFY(Uncommitted_Changes());
+        };
+        change("CANCELLED");
+        prompt.buttonAnswers.enqueue(QMessageBox::Cancel);
+        main->action("mnuFileDisconnect")->trigger();
+        QCOMPARE(prompt.messages.last().text, QString("Commit the changes of this session?"));
+        QVERIFY(main->Connected());
+        QVERIFY(Uncommitted_Changes());
+
+        prompt.buttonAnswers.enqueue(QMessageBox::No);
+        main->action("mnuFileDisconnect")->trigger();
+        QVERIFY(!main->Connected());
+        QCOMPARE(loc(), before);
+
+        prompt.dialogHandlers.enqueue(logOnAnswer());
+        main->action("mnuFileConnect")->trigger();
+        QVERIFY(main->Connected());
+        query = main->activeQuery();
+        change("COMMITTED");
+        prompt.buttonAnswers.enqueue(QMessageBox::Yes);
+        main->action("mnuFileDisconnect")->trigger();
+        QCOMPARE(loc(), QString("COMMITTED"));
+        setManualCommit(false);
+        bm::db::EmbeddedSession(sampleDatabasePath().toStdString(), "scott")
+            .execute("UPDATE dept SET loc = '" + before.toStdString() + "' WHERE deptno = 30");
     }
 
     // Each toolbar button is its command's own action: same enabling, same effect.

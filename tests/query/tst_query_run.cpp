@@ -117,6 +117,16 @@ private slots:
         QCOMPARE(window.grdResults->Rows(), 5);
     }
 
+    // Under autocommit a typed ROLLBACK says it undoes nothing instead of seeming to succeed.
+    void rollbackUnderAutocommit() {
+        frmQuery window;
+        run(window, "UPDATE bonus SET sal = 1;\nROLLBACK;");
+        const QStringList lines = messageLines(window);
+        QVERIFY2(lines.contains("Autocommit is on: nothing to roll back."),
+                 qPrintable(lines.join('\n')));
+        QVERIFY(!lines.contains("Rollback complete."));
+    }
+
     // A batch of several SELECTs as text keeps every result, each under its statement; sent to
     // files, it asks once and writes one file per result, asking before it replaces any.
     void everyResultAsTextAndFiles() {
