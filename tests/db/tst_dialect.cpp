@@ -98,6 +98,17 @@ class tst_dialect : public QObject {
 private slots:
     void initTestCase() { script = sampleSchemaScript(); }
 
+    // A placeholder without a value is refused as Oracle refuses it, never run with NULL; a
+    // colon inside a literal is text.
+    void unboundPlaceholders() {
+        auto s = sample();
+        expectRejected([&] { s->query("SELECT ename FROM emp WHERE empno = :id", 0); },
+                       "ORA-01008: not all variables bound");
+        expectRejected([&] { s->execute("UPDATE emp SET sal = :sal WHERE empno = 7369"); },
+                       "ORA-01008: not all variables bound");
+        QCOMPARE(values(*s, "SELECT ':id' AS t FROM dual", "T"), QStringList{":id"});
+    }
+
     void manualCommit() {
         const std::string path = dir.filePath("commit.db").toStdString();
         ensureSampleDatabase(path, script);

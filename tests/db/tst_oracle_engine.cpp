@@ -59,6 +59,12 @@ private slots:
 
     // Through the client library: autocommit by the call's mode, manual commit by
     // OCITransCommit and OCITransRollback.
+    void unboundPlaceholders() {
+        const auto session = logOn();
+        QCOMPARE(failure([&] { session->query("SELECT ename FROM emp WHERE empno = :id", 0); }),
+                 QString("ORA-01008: not all variables bound"));
+    }
+
     void manualCommit() {
         checkManualCommit([&] { return logOn(); });
     }

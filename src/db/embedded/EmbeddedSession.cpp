@@ -539,6 +539,11 @@ sqlite3_stmt *EmbeddedSession::prepare(std::string_view sql, const std::vector<T
     refusal_.clear();
     if (!stmt)
         throw AppError(kErrStatementRejected, kSource, "The statement text is empty.");
+    // A placeholder (":id") with no value given: Oracle refuses to run rather than take NULL.
+    if (sqlite3_bind_parameter_count(stmt) > 0) {
+        sqlite3_finalize(stmt);
+        throw AppError(kErrStatementRejected, kSource, "ORA-01008: not all variables bound");
+    }
     const std::string rest(tail, translated.data() + translated.size() - tail);
     if (!onlyTrivia(rest.c_str())) {
         sqlite3_finalize(stmt);
