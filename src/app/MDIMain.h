@@ -177,6 +177,8 @@ private:
     bool closeAllQueries();
     // The commit option after View > Options: the session follows a change of it.
     void applyCommitOption(bool wasManual);
+    // Commit or Rollback of the session's changes, said in the status line.
+    void endTransaction(bool commit);
     // "Uncommitted changes" in the status bar, and a word when a lost connection took some.
     void showTransactionState();
     bool transactionIdle() const;

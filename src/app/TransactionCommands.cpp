@@ -24,21 +24,23 @@ void warn(const QString &what) {
 } // namespace
 
 void MDIMain::mnuQueryCommit_Click() {
-    try {
-        Commit_Changes();
-        statusPanel(1)->setText("Commit complete.");
-    } catch (...) {
-        warn("The changes could not be committed; they still wait.");
-    }
-    updateCommandStates();
+    endTransaction(true);
 }
 
 void MDIMain::mnuQueryRollback_Click() {
+    endTransaction(false);
+}
+
+void MDIMain::endTransaction(bool commit) {
     try {
-        Rollback_Changes();
-        statusPanel(1)->setText("Rollback complete.");
+        if (commit)
+            Commit_Changes();
+        else
+            Rollback_Changes();
+        statusPanel(1)->setText(commit ? "Commit complete." : "Rollback complete.");
     } catch (...) {
-        warn("The changes could not be rolled back.");
+        warn(commit ? "The changes could not be committed; they still wait."
+                    : "The changes could not be rolled back.");
     }
     updateCommandStates();
 }

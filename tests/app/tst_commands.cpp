@@ -101,16 +101,19 @@ class tst_commands : public QObject {
 
     int windowCount() const { return static_cast<int>(main->queryWindows().size()); }
 
-private slots:
+    // A department's location as another session sees it: what is committed.
+    static QString committedLocation(int deptno) {
+        bm::db::EmbeddedSession other(sampleDatabasePath().toStdString(), "scott");
+        return recordsetCells(
+            *other.query("SELECT loc FROM dept WHERE deptno = " + std::to_string(deptno), 0));
+    }
+
     // Manual commit: a change waits, shown in the status bar with Commit and Rollback
     // enabled; the command ends it as its name says, seen from another session.
     bool endsTheTransaction(bool commit) {
         setManualCommit(true);
         Apply_Commit_Mode(true);
-        const auto loc = [] {
-            bm::db::EmbeddedSession other(sampleDatabasePath().toStdString(), "scott");
-            return recordsetCells(*other.query("SELECT loc FROM dept WHERE deptno = 40", 0));
-        };
+        const auto loc = [] { return committedLocation(40); };
         const QString before = loc();
         auto *indicator = main->findChild<QLabel *>("lblUncommitted");
         const auto commandsOn = [&] {
@@ -132,6 +135,7 @@ private slots:
         return idle && waiting && ended;
     }
 
+private slots:
     void init() {
         AppOptions = AppOptionsRecord{};
         prompt.messages.clear();
@@ -412,10 +416,7 @@ private slots:
         start();
         setManualCommit(true);
         Apply_Commit_Mode(true);
-        const auto loc = [] {
-            bm::db::EmbeddedSession other(sampleDatabasePath().toStdString(), "scott");
-            return recordsetCells(*other.query("SELECT loc FROM dept WHERE deptno = 30", 0));
-        };
+        const auto loc = [] { return committedLocation(30); };
         const QString before = loc();
         const auto change = [&](const char *value) {
             query->txtSQL->setPlainText(

@@ -361,22 +361,18 @@ void EmbeddedSession::setAutoCommit(bool on) {
 }
 
 void EmbeddedSession::commit() {
-    if (!db_)
-        throw AppError::closed(kSource);
-    if (!sqlite3_get_autocommit(db_)) {
-        const int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
-        noteTransaction();
-        if (rc != SQLITE_OK)
-            raise(rc);
-    }
-    noteTransaction();
+    endTransaction("COMMIT");
 }
 
 void EmbeddedSession::rollback() {
+    endTransaction("ROLLBACK");
+}
+
+void EmbeddedSession::endTransaction(const char *statement) {
     if (!db_)
         throw AppError::closed(kSource);
     if (!sqlite3_get_autocommit(db_)) {
-        const int rc = sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        const int rc = sqlite3_exec(db_, statement, nullptr, nullptr, nullptr);
         noteTransaction();
         if (rc != SQLITE_OK)
             raise(rc);

@@ -74,6 +74,8 @@ private:
     // Manual commit: DDL commits what waits; any other change opens a transaction, kept until
     // COMMIT or ROLLBACK.
     void enterTransaction(const std::vector<Token> &tokens);
+    // COMMIT or ROLLBACK of the open transaction, if there is one.
+    void endTransaction(const char *statement);
     // Reads whether changes wait for a commit, after each statement.
     void noteTransaction() noexcept;
     // Reads it when the statement ends, whatever the end: a failure may have ended the

@@ -568,26 +568,27 @@ FAKE_API sword OCIBreak(void *handle, Error *) {
     return kSuccess;
 }
 
-FAKE_API sword OCITransCommit(SvcCtx *svc, Error *err, ub4) {
+namespace {
+
+// Ends the transaction as OCITransCommit and OCITransRollback do.
+sword endTransaction(SvcCtx *svc, Error *err, void (bm::db::EmbeddedSession::*end)()) {
     ++roundTrips;
     if (svc->dropped)
         return dropped(err);
     try {
-        svc->session->commit();
+        (svc->session.get()->*end)();
         return kSuccess;
     } catch (const bm::AppError &e) {
         return fail(err, e.description());
     }
 }
 
+} // namespace
+
+FAKE_API sword OCITransCommit(SvcCtx *svc, Error *err, ub4) {
+    return endTransaction(svc, err, &bm::db::EmbeddedSession::commit);
+}
+
 FAKE_API sword OCITransRollback(SvcCtx *svc, Error *err, ub4) {
-    ++roundTrips;
-    if (svc->dropped)
-        return dropped(err);
-    try {
-        svc->session->rollback();
-        return kSuccess;
-    } catch (const bm::AppError &e) {
-        return fail(err, e.description());
-    }
+    return endTransaction(svc, err, &bm::db::EmbeddedSession::rollback);
 }
