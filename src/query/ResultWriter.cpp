@@ -9,6 +9,7 @@
 #include <QIODevice>
 
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 
 namespace {
@@ -221,35 +222,38 @@ std::string insertValue(std::optional<std::string_view> value, bm::db::FieldType
     return quoted;
 }
 
+namespace {
+
+// Each format: the name a run asks for it by, and the file suffixes that mean it.
+struct FormatName {
+    ExportFormat format;
+    const char *name;
+    std::initializer_list<const char *> suffixes;
+};
+const FormatName kFormats[] = {
+    {ExportFormat::Csv, "csv", {"csv"}},
+    {ExportFormat::Tsv, "tsv", {"tsv", "tab"}},
+    {ExportFormat::Json, "json", {"json"}},
+    {ExportFormat::Insert, "insert", {"sql"}},
+    {ExportFormat::Markdown, "markdown", {"md", "markdown"}},
+    {ExportFormat::Xlsx, "xlsx", {"xlsx"}},
+};
+
+} // namespace
+
 ExportFormat exportFormatOf(const QString &fileName) {
     const QString suffix = QFileInfo(fileName).suffix().toLower();
-    if (suffix == "tsv" || suffix == "tab")
-        return ExportFormat::Tsv;
-    if (suffix == "json")
-        return ExportFormat::Json;
-    if (suffix == "sql")
-        return ExportFormat::Insert;
-    if (suffix == "md" || suffix == "markdown")
-        return ExportFormat::Markdown;
-    if (suffix == "xlsx")
-        return ExportFormat::Xlsx;
+    for (const FormatName &format : kFormats)
+        for (const char *known : format.suffixes)
+            if (suffix == QLatin1String(known))
+                return format.format;
     return ExportFormat::Csv;
 }
 
 std::optional<ExportFormat> exportFormatNamed(const QString &name) {
-    const QString key = name.toLower();
-    if (key == "csv")
-        return ExportFormat::Csv;
-    if (key == "tsv")
-        return ExportFormat::Tsv;
-    if (key == "json")
-        return ExportFormat::Json;
-    if (key == "insert")
-        return ExportFormat::Insert;
-    if (key == "markdown")
-        return ExportFormat::Markdown;
-    if (key == "xlsx")
-        return ExportFormat::Xlsx;
+    for (const FormatName &format : kFormats)
+        if (name.compare(QLatin1String(format.name), Qt::CaseInsensitive) == 0)
+            return format.format;
     return std::nullopt;
 }
 
