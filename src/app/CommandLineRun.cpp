@@ -109,9 +109,13 @@ int runCommandLine(const QStringList &arguments) {
     const QCommandLineOption stopOnError(
         "stop-on-error",
         "Stops at the first statement that fails and rolls back the script's changes.");
+    const QCommandLineOption define(
+        "define", "A bind variable's value, as name=value (repeatable); :name takes it as text.",
+        "name=value");
     const QCommandLineOption secret({"password", "p"}, "Refused: never on the command line.",
                                     "password");
-    parser.addOptions({run, source, user, output, format, table, noCommit, stopOnError, secret});
+    parser.addOptions(
+        {run, source, user, output, format, table, noCommit, stopOnError, define, secret});
     parser.addHelpOption();
     if (!parser.parse(arguments)) {
         standardError() << "brindlemark: " << parser.errorText() << Qt::endl;
@@ -139,6 +143,20 @@ int runCommandLine(const QStringList &arguments) {
         return 2;
     }
     const bool workbook = *rowFormat == ExportFormat::Xlsx;
+    bm::db::BindValues binds;
+    for (const QString &pair : parser.values(define)) {
+        const qsizetype equals = pair.indexOf('=');
+        QString name = equals > 0 ? pair.left(equals).trimmed() : QString();
+        if (name.startsWith(':'))
+            name.remove(0, 1);
+        if (name.isEmpty()) {
+            standardError() << "brindlemark: --define takes name=value, not " << pair << "."
+                            << Qt::endl;
+            return 2;
+        }
+        binds.push_back({name.toStdString(), bm::db::BindValue::Kind::Text,
+                         pair.mid(equals + 1).toStdString()});
+    }
     QFile script(parser.value(run));
     if (!script.open(QIODevice::ReadOnly)) {
         standardError() << "brindlemark: cannot read " << script.fileName() << ": "
@@ -262,6 +280,7 @@ int runCommandLine(const QStringList &arguments) {
     request.statements = batchStatements(text);
     request.output = OutputKind::File;
     request.stopOnError = parser.isSet(stopOnError);
+    request.binds = std::move(binds);
     request.history = &QueryHistory::instance();
     request.dataSource = parser.value(source);
     request.user = parser.value(user);

@@ -9,6 +9,7 @@
 #include "db/frmLogin.h"
 #include "db/modDatabase.h"
 #include "favourites/FavouritesTree.h"
+#include "query/frmBindVariables.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -29,7 +30,8 @@ void MDIMain::mnuFileConnect_Click() {
     if (!settleUncommittedChanges())
         return;
     Close_Connection();
-    schemaNames_->clear(); // the names of another connection
+    frmBindVariables::forgetValues(); // values of the session that ended
+    schemaNames_->clear();            // the names of another connection
     schemaNames_->setConnected(false);
     UserID = login_->txtUserId->text();
     ServiceName = login_->txtServiceName->text();

@@ -155,15 +155,18 @@ std::unique_ptr<Cursor> Connection::open(std::string_view sql) {
     return std::make_unique<TurnTakingCursor>(session().open(sql), *this);
 }
 
-std::int64_t Connection::execute(std::string_view sql, const std::vector<sql::Token> &tokens) {
+std::int64_t Connection::execute(std::string_view sql, const std::vector<sql::Token> &tokens,
+                                 const BindValues &binds) {
     const auto lock = turn();
-    return session().execute(sql, tokens);
+    return binds.empty() ? session().execute(sql, tokens) : session().execute(sql, tokens, binds);
 }
 
 std::unique_ptr<Cursor> Connection::open(std::string_view sql,
-                                         const std::vector<sql::Token> &tokens) {
+                                         const std::vector<sql::Token> &tokens,
+                                         const BindValues &binds) {
     const auto lock = turn();
-    return std::make_unique<TurnTakingCursor>(session().open(sql, tokens), *this);
+    return std::make_unique<TurnTakingCursor>(
+        binds.empty() ? session().open(sql, tokens) : session().open(sql, tokens, binds), *this);
 }
 
 } // namespace bm::db

@@ -46,9 +46,12 @@ public:
     // Opens a statement; each fetch of the cursor takes its turn on the connection as above.
     // The cursor must be gone before the connection closes.
     std::unique_ptr<Cursor> open(std::string_view sql);
-    // The same with the statement's tokens as the splitter read them.
-    std::int64_t execute(std::string_view sql, const std::vector<sql::Token> &tokens);
-    std::unique_ptr<Cursor> open(std::string_view sql, const std::vector<sql::Token> &tokens);
+    // The same with the statement's tokens as the splitter read them, and the values of its
+    // bind variables.
+    std::int64_t execute(std::string_view sql, const std::vector<sql::Token> &tokens,
+                         const BindValues &binds = {});
+    std::unique_ptr<Cursor> open(std::string_view sql, const std::vector<sql::Token> &tokens,
+                                 const BindValues &binds = {});
 
     // Manual commit or autocommit, and ending the session's transaction (see Session).
     void setAutoCommit(bool on);

@@ -9,6 +9,7 @@
 #include "db/ConnectionWorker.h"
 #include "db/modDatabase.h"
 #include "sql/AppError.h"
+#include "sql/BindVariables.h"
 #include "sql/Feedback.h"
 
 #include <QDir>
@@ -51,6 +52,24 @@ QList<BatchStatement> batchStatements(const QString &text) {
             statements.append({query->QueryString, false, std::move(query->Tokens)});
     }
     return statements;
+}
+
+QStringList batchBindNames(const QList<BatchStatement> &statements) {
+    QStringList names;
+    QStringList keys;
+    for (const BatchStatement &statement : statements) {
+        const auto tokens = statement.tokens.empty()
+                                ? bm::sql::tokenize(statement.text.toStdString())
+                                : statement.tokens;
+        for (const std::string &name : bm::sql::bindNames(tokens)) {
+            const QString key = QString::fromStdString(bm::sql::bindKey(name));
+            if (!keys.contains(key)) {
+                keys << key;
+                names << QString::fromStdString(name);
+            }
+        }
+    }
+    return names;
 }
 
 BatchExecutor::BatchExecutor(QObject *parent) : QObject(parent) {}
@@ -130,7 +149,7 @@ void BatchExecutor::run(const BatchRequest &request) {
             ++selectOrdinal_;
             Run_SELECT_Query(request, statement);
         } else
-            Run_General_Query(statement);
+            Run_General_Query(request, statement);
         if (request.history)
             request.history->record(
                 {0, batch, when, request.dataSource, request.user, statement.text.trimmed(),
@@ -228,7 +247,7 @@ void BatchExecutor::Run_SELECT_Query(const BatchRequest &request, const BatchSta
     lastProgress_ = 0;
     std::unique_ptr<bm::db::Cursor> cursor;
     try {
-        cursor = Shared_Connection().open(text.toStdString(), statement.tokens);
+        cursor = Shared_Connection().open(text.toStdString(), statement.tokens, request.binds);
         if (cursor->fields().empty()) {
             statementRows_ = 0;
             emit retrieved(clock.nsecsElapsed(), statementRows_);
@@ -412,7 +431,8 @@ PlanResult BatchExecutor::fetchPlan(const QString &statement) {
     return PlanAndStats::fetchPlan(*cnDatabase, statement);
 }
 
-void BatchExecutor::Run_General_Query(const BatchStatement &statement) {
+void BatchExecutor::Run_General_Query(const BatchRequest &request,
+                                      const BatchStatement &statement) {
     try {
         const std::string text = statement.text.toStdString();
         bm::db::Connection &connection = Shared_Connection();
@@ -425,7 +445,7 @@ void BatchExecutor::Run_General_Query(const BatchStatement &statement) {
             emit message("Autocommit is on: nothing to roll back.");
             return;
         }
-        statementRows_ = connection.execute(text, statement.tokens);
+        statementRows_ = connection.execute(text, statement.tokens, request.binds);
         emit generalFinished(
             QString::fromStdString(bm::sql::statementFeedback(tokens, statementRows_)));
     } catch (...) {

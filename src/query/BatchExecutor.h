@@ -13,6 +13,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <atomic>
 
 #include <cstdint>
@@ -31,6 +32,9 @@ struct BatchStatement {
 // The statements of a text as a run sends them: cut by the batch splitter, queries marked.
 QList<BatchStatement> batchStatements(const QString &text);
 
+// The bind variables of the batch's statements, each once, as first written.
+QStringList batchBindNames(const QList<BatchStatement> &statements);
+
 // The file of a batch's nth result: "name.csv" gives "name-1.csv", "name-2.csv", ….
 QString numberedFileName(const QString &fileName, int number);
 
@@ -43,6 +47,8 @@ struct BatchRequest {
     bool showResults = true;
     bool showPlan = false;
     OutputKind output = OutputKind::Grid;
+    // The values of the batch's bind variables.
+    bm::db::BindValues binds;
     // The batch ends at the first statement that fails.
     bool stopOnError = false;
     // The most memory a grid or text result may take before its fetch stops; 0: no limit.
@@ -132,7 +138,7 @@ private:
     // (empty: the user chose none).
     std::optional<QString> batchFileName_;
     void Run_SELECT_Query(const BatchRequest &request, const BatchStatement &statement);
-    void Run_General_Query(const BatchStatement &statement);
+    void Run_General_Query(const BatchRequest &request, const BatchStatement &statement);
     // Fetches into the recordset until the end, the row limit or the memory limit; reports
     // progress. False when the memory limit stopped it.
     bool fetchRows(bm::db::Cursor &cursor, bm::db::Recordset &rows, const BatchRequest &request,

@@ -6,6 +6,7 @@
 #include "common/Prompt.h"
 #include "db/ConnectionWorker.h"
 #include "db/modDatabase.h"
+#include "frmBindVariables.h"
 #include "frmQuery.h"
 #include "settings/AppOptions.h"
 #include "settings/ProgramSettings.h"
@@ -102,6 +103,12 @@ void QueryRunner::Run_Queries() {
 
     BatchRequest request;
     request.statements = batchStatements(text);
+    // The batch's bind variables are asked for before anything runs.
+    if (!askBindValues(batchBindNames(request.statements), &window_, request.binds)) {
+        window_.Add_Message("The batch was not run: no values were given for its bind variables.");
+        setStatus("Query cancelled.");
+        return;
+    }
     request.maxRecords = window_.MaxRecords();
     request.showResults = window_.showResultsChecked();
     request.showPlan = window_.showPlanChecked();

@@ -159,6 +159,30 @@ private slots:
         change(before, {});
     }
 
+    // --define gives bind variables their values; a statement missing one fails with ORA-01008.
+    void definedBindVariables() {
+        const QString output = home.filePath("binds.csv");
+        QByteArray errors;
+        const QString sql = script("SELECT ename FROM emp WHERE empno = :id;\n"
+                                   "SELECT dname FROM dept WHERE deptno = :dept;");
+        QCOMPARE(run({"--run", sql, "--data-source", "demo", "--user", "scott", "--output", output,
+                      "--define", "id=7839", "--define", ":DEPT=10"},
+                     &errors),
+                 0);
+        QFile file(output);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(file.readAll()).split("\r\n"),
+                 QStringList({"ENAME", "KING", "", "DNAME", "ACCOUNTING", "", ""}));
+        QCOMPARE(run({"--run", sql, "--data-source", "demo", "--user", "scott", "--output", output,
+                      "--define", "id=7839"},
+                     &errors),
+                 1);
+        QVERIFY2(errors.contains("ORA-01008: not all variables bound"), errors.constData());
+        QCOMPARE(run({"--run", sql, "--data-source", "demo", "--user", "scott", "--define", "=1"},
+                     &errors),
+                 2);
+    }
+
     void successAndThePasswordAskedFor() {
         QByteArray errors;
         const int status = run({"--run", script("SELECT 1 FROM dual;"), "--data-source", "demo",

@@ -1,6 +1,7 @@
 // The embedded engine's Oracle dialect, on the sample database: every statement text the program
 // itself sends, Oracle's null and function rules, hierarchical queries and EXPLAIN PLAN.
 
+#include "BindChecks.h"
 #include "ManualCommitChecks.h"
 #include "TestEnvironment.h"
 #include "db/embedded/EmbeddedSession.h"
@@ -107,6 +108,23 @@ private slots:
         expectRejected([&] { s->execute("UPDATE emp SET sal = :sal WHERE empno = 7369"); },
                        "ORA-01008: not all variables bound");
         QCOMPARE(values(*s, "SELECT ':id' AS t FROM dual", "T"), QStringList{":id"});
+    }
+
+    void bindVariables() {
+        auto s = sample();
+        checkBindVariables(*s);
+        // Values of the wrong type are refused as Oracle refuses them.
+        using Kind = bm::db::BindValue::Kind;
+        expectRejected(
+            [&] {
+                boundQuery(*s, "SELECT :n FROM dual", {{"n", Kind::Number, "4x"}});
+            },
+            "ORA-01722: invalid number");
+        expectRejected(
+            [&] {
+                boundQuery(*s, "SELECT :d FROM dual", {{"d", Kind::Date, "2021-02-29"}});
+            },
+            "ORA-01861: literal does not match format string");
     }
 
     void manualCommit() {

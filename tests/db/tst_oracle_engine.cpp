@@ -9,6 +9,7 @@
 #include "db/oracle/OracleSession.h"
 #include "sql/AppError.h"
 
+#include "BindChecks.h"
 #include "ManualCommitChecks.h"
 #include <QtTest>
 #include <dlfcn.h>
@@ -63,6 +64,12 @@ private slots:
         const auto session = logOn();
         QCOMPARE(failure([&] { session->query("SELECT ename FROM emp WHERE empno = :id", 0); }),
                  QString("ORA-01008: not all variables bound"));
+    }
+
+    // Through OCIBindByName, each value as text the server converts.
+    void bindVariables() {
+        const auto session = logOn();
+        checkBindVariables(*session);
     }
 
     void manualCommit() {

@@ -10,6 +10,7 @@
 #include "query/PlanTree.h"
 #include "query/QueryRunner.h"
 #include "query/ResultGrid.h"
+#include "query/frmBindVariables.h"
 #include "query/frmQuery.h"
 #include "settings/AppOptions.h"
 
@@ -115,6 +116,47 @@ private slots:
         QCOMPARE(tabs->count(), 1);
         QVERIFY(!tabs->isVisibleTo(&window));
         QCOMPARE(window.grdResults->Rows(), 5);
+    }
+
+    // Placeholders open the Bind Variables dialog, one row per name; the values run with the
+    // batch and are offered again next time; Cancel runs nothing and says so.
+    void bindVariablesAsked() {
+        frmQuery window;
+        QStringList offered;
+        prompt.dialogHandlers.enqueue([&](QDialog &dialog) {
+            auto &binds = static_cast<frmBindVariables &>(dialog);
+            for (const auto &row : binds.rows)
+                offered << row.name;
+            binds.rows[0].value->setText("7839");
+            binds.rows[0].type->setCurrentIndex(1); // Number
+            binds.rows[1].value->setText("1981-11-17");
+            binds.rows[1].type->setCurrentIndex(2); // Date
+            binds.accept();
+            return binds.result();
+        });
+        const QString sql = "SELECT ename FROM emp WHERE empno = :id AND hiredate = :hired;\n"
+                            "SELECT ename FROM emp WHERE empno = :ID";
+        run(window, sql);
+        QCOMPARE(offered, QStringList({"id", "hired"}));
+        QCOMPARE(window.grdResults->TextMatrix(1, 1), QString("KING"));
+        QCOMPARE(window.tabResultSets->count(), 2);
+
+        // A value of the wrong type keeps the dialog open with the reason.
+        QString refused;
+        prompt.dialogHandlers.enqueue([&](QDialog &dialog) {
+            auto &binds = static_cast<frmBindVariables &>(dialog);
+            offered = {binds.rows[0].value->text(), binds.rows[1].value->text()};
+            binds.rows[0].value->setText("seven");
+            binds.accept();
+            refused = binds.lblProblem->text();
+            return int(QDialog::Rejected);
+        });
+        run(window, sql);
+        QCOMPARE(offered, QStringList({"7839", "1981-11-17"})); // remembered
+        QVERIFY2(refused.startsWith(":id is not a number"), qPrintable(refused));
+        QCOMPARE(messageLines(window).value(1),
+                 QString("The batch was not run: no values were given for its bind variables."));
+        QCOMPARE(window.tabResultSets->count(), 0);
     }
 
     // Under autocommit a typed ROLLBACK says it undoes nothing instead of seeming to succeed.

@@ -1,6 +1,7 @@
 // The shared SQL lexer: tokens with their places, and the state a text leaves open for the text
 // after it (an editor's next line).
 
+#include "sql/BindVariables.h"
 #include "sql/SqlTokenizer.h"
 
 #include <QtTest>
@@ -34,6 +35,32 @@ QStringList lex(const std::string &text, LexState start, LexState &end) {
 class tst_lexer : public QObject {
     Q_OBJECT
 private slots:
+    // The placeholders a statement asks values for: each once whatever its case, none in
+    // literals, comments, PL/SQL assignments or a trigger's :NEW and :OLD.
+    void bindNames_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("names and numbers")
+            << "SELECT * FROM emp WHERE empno = :id OR deptno = :1 OR mgr = :ID"
+            << QStringList{"id", "1"};
+        QTest::newRow("literal and comments")
+            << "SELECT ':a' FROM dual -- :b\n/* :c */ WHERE x = :d" << QStringList{"d"};
+        QTest::newRow("assignment") << "BEGIN x := 1; END;" << QStringList{};
+        QTest::newRow("a colon apart") << "SELECT a : b FROM t" << QStringList{};
+        QTest::newRow("trigger")
+            << "CREATE OR REPLACE TRIGGER t BEFORE INSERT ON emp FOR EACH ROW BEGIN :NEW.sal := "
+               ":OLD.sal; END;"
+            << QStringList{};
+    }
+    void bindNames() {
+        QFETCH(QString, sql);
+        QFETCH(QStringList, names);
+        QStringList found;
+        for (const std::string &name : bm::sql::bindNames(bm::sql::tokenize(sql.toStdString())))
+            found << QString::fromStdString(name);
+        QCOMPARE(found, names);
+    }
+
     void statesAcrossTexts_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<LexState>("start");

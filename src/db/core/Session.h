@@ -9,10 +9,22 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace bm::db {
+
+// The value of a bind variable: its placeholder's name (without the colon, any case), what it
+// holds, and as what it is given. Numbers and dates are text as the user typed them (a date as
+// YYYY-MM-DD [HH24:MI:SS]); NULL holds nothing.
+struct BindValue {
+    enum class Kind { Text, Number, Date, Null };
+    std::string name;
+    Kind kind = Kind::Text;
+    std::string value;
+};
+using BindValues = std::vector<BindValue>;
 
 // An open statement whose rows are fetched in batches.
 class Cursor {
@@ -47,6 +59,12 @@ public:
     virtual std::unique_ptr<Cursor> open(std::string_view sql, const std::vector<sql::Token> &) {
         return open(sql);
     }
+    // The same with values for the statement's placeholders (see bm::sql::bindNames); a
+    // placeholder left without one fails the statement with ORA-01008.
+    virtual std::int64_t execute(std::string_view sql, const std::vector<sql::Token> &tokens,
+                                 const BindValues &binds) = 0;
+    virtual std::unique_ptr<Cursor>
+    open(std::string_view sql, const std::vector<sql::Token> &tokens, const BindValues &binds) = 0;
     // Stops what the session is running, from any thread: the statement fails with
     // "ORA-01013: user requested cancel of current operation", and so does every statement
     // after it until clearInterrupt().

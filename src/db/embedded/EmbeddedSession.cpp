@@ -10,6 +10,7 @@
 #include "db/embedded/SessionRegistry.h"
 #include "db/embedded/SyntaxErrors.h"
 #include "sql/AppError.h"
+#include "sql/BindVariables.h"
 
 #include <algorithm>
 #include <charconv>
@@ -380,6 +381,50 @@ void EmbeddedSession::endTransaction(const char *statement) {
     noteTransaction();
 }
 
+namespace {
+
+// A value as the engine keeps it: a number as an integer or a real where one holds it exactly,
+// a date as its text.
+void bindValue(sqlite3_stmt *stmt, int index, const BindValue &value) {
+    const std::string &text = value.value;
+    switch (value.kind) {
+    case BindValue::Kind::Null:
+        sqlite3_bind_null(stmt, index);
+        return;
+    case BindValue::Kind::Number: {
+        // As a number literal: exact, or refused as the engine refuses the literal.
+        const auto number = OracleNumber::parse(text);
+        if (!number)
+            throw AppError(kErrStatementRejected, kSource, "ORA-01722: invalid number");
+        if (number->magnitude() > 125)
+            throw AppError(kErrStatementRejected, kSource, "ORA-01426: numeric overflow");
+        if (const auto whole = number->toInt64())
+            sqlite3_bind_int64(stmt, index, *whole);
+        else if (const auto real = number->toExactDouble())
+            sqlite3_bind_double(stmt, index, *real);
+        else
+            throw AppError(kErrStatementRejected, kSource,
+                           OracleNumber::cannotHoldMessage("The number " + text));
+        return;
+    }
+    case BindValue::Kind::Date: {
+        const auto date = sql::bindDate(text);
+        if (!date)
+            throw AppError(kErrStatementRejected, kSource,
+                           "ORA-01861: literal does not match format string");
+        sqlite3_bind_text(stmt, index, date->c_str(), static_cast<int>(date->size()),
+                          SQLITE_TRANSIENT);
+        return;
+    }
+    case BindValue::Kind::Text:
+        sqlite3_bind_text(stmt, index, text.c_str(), static_cast<int>(text.size()),
+                          SQLITE_TRANSIENT);
+        return;
+    }
+}
+
+} // namespace
+
 bool EmbeddedSession::readOnly() const {
     return db_ && sqlite3_db_readonly(db_, "main") == 1;
 }
@@ -504,7 +549,8 @@ const std::string &EmbeddedSession::translated(std::string_view sql,
         sql, {std::move(text), consultedSchema_ ? version : TranslationCache::kAnySchema});
 }
 
-sqlite3_stmt *EmbeddedSession::prepare(std::string_view sql, const std::vector<Token> &tokens) {
+sqlite3_stmt *EmbeddedSession::prepare(std::string_view sql, const std::vector<Token> &tokens,
+                                       const BindValues *binds) {
     if (!db_)
         throw AppError::closed(kSource);
     // VACUUM writes a copy of the database anywhere (VACUUM INTO) and passes no authorizer.
@@ -535,10 +581,25 @@ sqlite3_stmt *EmbeddedSession::prepare(std::string_view sql, const std::vector<T
     refusal_.clear();
     if (!stmt)
         throw AppError(kErrStatementRejected, kSource, "The statement text is empty.");
-    // A placeholder (":id") with no value given: Oracle refuses to run rather than take NULL.
-    if (sqlite3_bind_parameter_count(stmt) > 0) {
-        sqlite3_finalize(stmt);
-        throw AppError(kErrStatementRejected, kSource, "ORA-01008: not all variables bound");
+    // Each placeholder (":id") takes its value; one without a value is refused, as Oracle
+    // refuses to run rather than take NULL.
+    for (int i = 1; i <= sqlite3_bind_parameter_count(stmt); ++i) {
+        const char *name = sqlite3_bind_parameter_name(stmt, i);
+        const BindValue *value = nullptr;
+        if (binds && name && name[0] == ':')
+            for (const BindValue &bind : *binds)
+                if (sql::bindKey(bind.name) == sql::bindKey(name + 1))
+                    value = &bind;
+        if (!value) {
+            sqlite3_finalize(stmt);
+            throw AppError(kErrStatementRejected, kSource, "ORA-01008: not all variables bound");
+        }
+        try {
+            bindValue(stmt, i, *value);
+        } catch (...) {
+            sqlite3_finalize(stmt);
+            throw;
+        }
     }
     const std::string rest(tail, translated.data() + translated.size() - tail);
     if (!onlyTrivia(rest.c_str())) {
@@ -592,12 +653,24 @@ std::unique_ptr<Cursor> EmbeddedSession::open(std::string_view sql,
     return openRead(sql, &tokens);
 }
 
-std::int64_t EmbeddedSession::executeRead(std::string_view sql, const std::vector<Token> *read) {
+std::int64_t EmbeddedSession::execute(std::string_view sql, const std::vector<Token> &tokens,
+                                      const BindValues &binds) {
+    return executeRead(sql, &tokens, &binds);
+}
+
+std::unique_ptr<Cursor> EmbeddedSession::open(std::string_view sql,
+                                              const std::vector<Token> &tokens,
+                                              const BindValues &binds) {
+    return openRead(sql, &tokens, &binds);
+}
+
+std::int64_t EmbeddedSession::executeRead(std::string_view sql, const std::vector<Token> *read,
+                                          const BindValues *binds) {
     std::vector<Token> tokens;
     if (std::int64_t rows = 0; begin(sql, tokens, rows, read))
         return rows;
     const TransactionNote note{*this};
-    StatementGuard guard{prepare(sql, tokens)};
+    StatementGuard guard{prepare(sql, tokens, binds)};
     runToEnd(guard.stmt);
     // SQLite keeps the count of the last write through DDL; a statement that writes no rows
     // changed none.
@@ -698,12 +771,13 @@ private:
 } // namespace
 
 std::unique_ptr<Cursor> EmbeddedSession::openRead(std::string_view sql,
-                                                  const std::vector<Token> *read) {
+                                                  const std::vector<Token> *read,
+                                                  const BindValues *binds) {
     std::vector<Token> tokens;
     if (std::int64_t rows = 0; begin(sql, tokens, rows, read))
         return std::make_unique<NoRowsCursor>();
     const TransactionNote note{*this};
-    StatementGuard guard{prepare(sql, tokens)};
+    StatementGuard guard{prepare(sql, tokens, binds)};
     sqlite3_stmt *stmt = guard.stmt;
     const int columns = sqlite3_column_count(stmt);
     if (columns == 0) {

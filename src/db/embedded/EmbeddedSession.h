@@ -39,6 +39,10 @@ public:
     std::unique_ptr<Cursor> open(std::string_view sql) override;
     std::int64_t execute(std::string_view sql, const std::vector<Token> &tokens) override;
     std::unique_ptr<Cursor> open(std::string_view sql, const std::vector<Token> &tokens) override;
+    std::int64_t execute(std::string_view sql, const std::vector<Token> &tokens,
+                         const BindValues &binds) override;
+    std::unique_ptr<Cursor> open(std::string_view sql, const std::vector<Token> &tokens,
+                                 const BindValues &binds) override;
     void interrupt() noexcept override;
     void clearInterrupt() noexcept override;
     bool waitingForLock() const noexcept override { return waitingForLock_; }
@@ -61,12 +65,15 @@ public:
 
 private:
     friend class EmbeddedCursor;
-    sqlite3_stmt *prepare(std::string_view sql, const std::vector<Token> &tokens);
+    sqlite3_stmt *prepare(std::string_view sql, const std::vector<Token> &tokens,
+                          const BindValues *binds = nullptr);
     long long schemaVersion();
     // The start of every statement: the checks, the tokens, the dictionary brought up to date;
     // true (with its rows) when the engine answered the statement itself.
-    std::int64_t executeRead(std::string_view sql, const std::vector<Token> *read);
-    std::unique_ptr<Cursor> openRead(std::string_view sql, const std::vector<Token> *read);
+    std::int64_t executeRead(std::string_view sql, const std::vector<Token> *read,
+                             const BindValues *binds = nullptr);
+    std::unique_ptr<Cursor> openRead(std::string_view sql, const std::vector<Token> *read,
+                                     const BindValues *binds = nullptr);
     // Reads the statement (or takes the tokens read already) and runs it when it is one of
     // the session's own; true then.
     bool begin(std::string_view sql, std::vector<Token> &tokens, std::int64_t &ownRows,

@@ -336,6 +336,14 @@ std::string translateStatement(std::vector<Token> tokens, const DialectContext &
                        "PL/SQL blocks and stored program units (procedures, functions, packages, "
                        "triggers, types) need an Oracle database: the embedded engine cannot run "
                        "them.");
+    // A placeholder (":id") is one operand to every rewrite, as a name is, and reaches the
+    // engine as the parameter it names.
+    for (std::size_t i = 0; i + 1 < tokens.size(); ++i)
+        if (tokens[i].isOp(":") && tokens[i + 1].offset == tokens[i].offset + 1 &&
+            (tokens[i + 1].kind == TokenKind::Word || tokens[i + 1].kind == TokenKind::Number)) {
+            tokens[i] = {TokenKind::Word, ":" + tokens[i + 1].text, tokens[i].offset};
+            tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+        }
     checkNumberLiterals(tokens);
     checkOracleSyntax(tokens);
     // The names a definition gives are stored as Oracle stores unquoted names: in capitals, so

@@ -25,6 +25,7 @@ struct OCIError;
 struct OCISvcCtx;
 struct OCIStmt;
 struct OCIDefine;
+struct OCIBind;
 struct OCIParam;
 struct OCISnapshot;
 struct OCILobLocator;
@@ -139,6 +140,8 @@ struct Functions {
                             ub2 *, ub2 *, ub4);
     sword (*OCILobRead2)(OCISvcCtx *, OCIError *, OCILobLocator *, ub8 *, ub8 *, ub8, void *, ub8,
                          ub1, void *, CallbackLobRead2, ub2, ub1);
+    sword (*OCIBindByName)(OCIStmt *, OCIBind **, OCIError *, const OraText *, sb4, void *, sb4,
+                           ub2, void *, ub2 *, ub2 *, ub4, ub4 *, ub4);
     sword (*OCIBreak)(void *, OCIError *);
     sword (*OCITransCommit)(OCISvcCtx *, OCIError *, ub4);
     sword (*OCITransRollback)(OCISvcCtx *, OCIError *, ub4);

@@ -2,6 +2,7 @@
 
 #include "db/core/Session.h"
 #include "sql/AppError.h"
+#include "sql/BindVariables.h"
 
 namespace bm::db {
 
@@ -101,6 +102,34 @@ Statement::Statement(OracleConnection &c, std::string_view sql) : connection(c) 
 Statement::~Statement() {
     if (handle && !connection.lost)
         connection.f.OCIStmtRelease(handle, connection.err, nullptr, 0, kDefault);
+}
+
+void Statement::bind(const std::vector<std::string> &names, const BindValues &binds) {
+    bound_.clear();
+    bound_.reserve(names.size());
+    for (const std::string &name : names) {
+        const BindValue *value = nullptr;
+        for (const BindValue &given : binds)
+            if (sql::bindKey(given.name) == sql::bindKey(name))
+                value = &given;
+        if (!value)
+            continue; // the server says which is missing (ORA-01008)
+        Bound &slot = bound_.emplace_back();
+        slot.placeholder = ":" + name;
+        if (value->kind == BindValue::Kind::Null)
+            slot.indicator = kIndicatorNull;
+        else if (value->kind == BindValue::Kind::Date)
+            slot.value = sql::bindDate(value->value).value_or(value->value);
+        else
+            slot.value = value->value;
+        OCIBind *handle = nullptr;
+        connection.check(
+            connection.f.OCIBindByName(this->handle, &handle, connection.err,
+                                       reinterpret_cast<const OraText *>(slot.placeholder.data()),
+                                       static_cast<sb4>(slot.placeholder.size()), slot.value.data(),
+                                       static_cast<sb4>(slot.value.size() + 1), kTypeStr,
+                                       &slot.indicator, nullptr, nullptr, 0, nullptr, kDefault));
+    }
 }
 
 void Statement::run(ub4 iterations, ub4 mode) {

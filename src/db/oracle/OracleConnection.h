@@ -3,12 +3,14 @@
 // What a session, its statements and their cursors share: the client's functions and handles,
 // and the reading of the client's errors into the program's (number, source, description).
 
+#include "db/core/Session.h"
 #include "db/oracle/OciApi.h"
 
 #include <atomic>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace bm::db {
 
@@ -51,6 +53,10 @@ public:
     bool isQuery() const { return type_ == oci::kStmtSelect; }
     // The statement's kind as the client read it (OCI_ATTR_STMT_TYPE).
     oci::ub2 type() const { return type_; }
+    // Gives each placeholder of the statement that has a value its value, as text the server
+    // converts (numbers and dates read in the session's formats), or NULL. The values are
+    // kept with the statement until it goes.
+    void bind(const std::vector<std::string> &names, const BindValues &binds);
     // iterations 0 executes and describes a query; 1 runs any other statement.
     void run(oci::ub4 iterations, oci::ub4 mode);
     std::int64_t rowCount() const;
@@ -60,6 +66,11 @@ public:
 
 private:
     oci::ub2 type_ = 0;
+    struct Bound {
+        std::string placeholder, value;
+        oci::sb2 indicator = 0;
+    };
+    std::vector<Bound> bound_; // never moved once bound: the client holds their addresses
 };
 
 } // namespace bm::db

@@ -3,6 +3,7 @@
 #include "db/oracle/OciApi.h"
 #include "db/oracle/OracleCursor.h"
 #include "sql/AppError.h"
+#include "sql/BindVariables.h"
 #include "sql/PlSql.h"
 
 #include <algorithm>
@@ -105,9 +106,26 @@ public:
     std::unique_ptr<Cursor> open(std::string_view sql, const std::vector<Token> &tokens) override {
         return openRead(sql, &tokens);
     }
+    std::int64_t execute(std::string_view sql, const std::vector<Token> &tokens,
+                         const BindValues &binds) override {
+        return executeRead(sql, &tokens, &binds);
+    }
+    std::unique_ptr<Cursor> open(std::string_view sql, const std::vector<Token> &tokens,
+                                 const BindValues &binds) override {
+        return openRead(sql, &tokens, &binds);
+    }
 
-    std::int64_t executeRead(std::string_view sql, const std::vector<Token> *read) {
+    // The statement prepared, with the values of its placeholders bound.
+    static void bindValues(Statement &statement, std::string_view sql,
+                           const std::vector<Token> *read, const BindValues *binds) {
+        if (binds && !binds->empty())
+            statement.bind(bindNames(read && covers(*read, sql) ? *read : tokenize(sql)), *binds);
+    }
+
+    std::int64_t executeRead(std::string_view sql, const std::vector<Token> *read,
+                             const BindValues *binds = nullptr) {
         Statement statement(*this, serverText(sql, read));
+        bindValues(statement, sql, read, binds);
         if (statement.isQuery()) {
             statement.run(0, kDefault);
             return 0;
@@ -116,8 +134,10 @@ public:
         return statement.rowCount();
     }
 
-    std::unique_ptr<Cursor> openRead(std::string_view sql, const std::vector<Token> *read) {
+    std::unique_ptr<Cursor> openRead(std::string_view sql, const std::vector<Token> *read,
+                                     const BindValues *binds = nullptr) {
         auto statement = std::make_unique<Statement>(*this, serverText(sql, read));
+        bindValues(*statement, sql, read, binds);
         if (!statement->isQuery()) {
             change(*statement, sql);
             return std::make_unique<OracleCursor>(nullptr, 0);

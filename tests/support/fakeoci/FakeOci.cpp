@@ -6,6 +6,7 @@
 #include "db/embedded/EmbeddedSession.h"
 #include "db/oracle/OciApi.h"
 #include "sql/AppError.h"
+#include "sql/BindVariables.h"
 #include "sql/PlSql.h"
 
 #include <algorithm>
@@ -87,9 +88,18 @@ struct Define {
     ub2 *codes = nullptr;
 };
 
+// A placeholder's value as OCIBindByName gave it: read when the statement runs.
+struct Bind {
+    std::string name; // without the colon
+    const char *value = nullptr;
+    sb4 size = 0;
+    const sb2 *indicator = nullptr;
+};
+
 struct Stmt {
     SvcCtx *svc = nullptr;
     std::string sql;
+    std::vector<std::unique_ptr<Bind>> binds;
     ub2 type = 0;
     std::unique_ptr<bm::db::Cursor> cursor;
     std::vector<Column> columns;
@@ -445,13 +455,24 @@ FAKE_API sword OCIStmtExecute(SvcCtx *svc, Stmt *s, Error *err, ub4 iterations, 
     if (startsWithWord(s->sql, "ALTER") && upper(s->sql).find("ALTER SESSION") == 0)
         return kSuccess;
     try {
+        // The bound values as they are now; text the engine converts, as the server does.
+        bm::db::BindValues values;
+        for (const auto &bind : s->binds) {
+            bm::db::BindValue value{bind->name, bm::db::BindValue::Kind::Text, {}};
+            if (bind->indicator && *bind->indicator == kIndicatorNull)
+                value.kind = bm::db::BindValue::Kind::Null;
+            else
+                value.value.assign(bind->value, strnlen(bind->value, std::size_t(bind->size)));
+            values.push_back(std::move(value));
+        }
+        const auto tokens = bm::sql::tokenize(s->sql);
         if (s->type != 1) {
-            s->rowCount = static_cast<ub4>(svc->session->execute(s->sql));
+            s->rowCount = static_cast<ub4>(svc->session->execute(s->sql, tokens, values));
             if (mode & kCommitOnSuccess)
                 svc->session->commit();
             return kSuccess;
         }
-        s->cursor = svc->session->open(s->sql);
+        s->cursor = svc->session->open(s->sql, tokens, values);
         // The first rows settle the types of computed columns before they are described.
         readBatch(*s, 64);
         for (int i = 0; i < s->batch->fieldCount(); ++i)
@@ -461,6 +482,30 @@ FAKE_API sword OCIStmtExecute(SvcCtx *svc, Stmt *s, Error *err, ub4 iterations, 
     } catch (const bm::AppError &e) {
         return fail(err, e.description());
     }
+}
+
+FAKE_API sword OCIBindByName(Stmt *s, void **bind, Error *err, const OraText *placeholder,
+                             sb4 length, void *value, sb4 size, ub2 type, void *indicator, ub2 *,
+                             ub2 *, ub4, ub4 *, ub4) {
+    std::string name(reinterpret_cast<const char *>(placeholder), std::size_t(length));
+    if (name.starts_with(':'))
+        name.erase(0, 1);
+    // As the server: a name the statement does not hold is refused.
+    bool known = false;
+    for (const std::string &held : bm::sql::bindNames(bm::sql::tokenize(s->sql)))
+        known = known || bm::sql::bindKey(held) == bm::sql::bindKey(name);
+    if (!known)
+        return fail(err, "ORA-01036: illegal variable name/number");
+    if (type != kStr)
+        return fail(err, "The stand-in client library binds text (SQLT_STR) only.");
+    auto made = std::make_unique<Bind>();
+    made->name = name;
+    made->value = static_cast<const char *>(value);
+    made->size = size;
+    made->indicator = static_cast<const sb2 *>(indicator);
+    *bind = made.get();
+    s->binds.push_back(std::move(made));
+    return kSuccess;
 }
 
 FAKE_API sword OCIParamGet(const Stmt *s, ub4, Error *, void **param, ub4 position) {
