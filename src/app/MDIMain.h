@@ -175,6 +175,9 @@ protected:
 
 private:
     bool closeAllQueries();
+    // One log-on from the dialog: false when it failed and the dialog should be shown again
+    // (kept in login_, filled for the retry); true when it succeeded or the user stopped.
+    bool logOnOnce();
     // The commit option after View > Options: the session follows a change of it.
     void applyCommitOption(bool wasManual);
     // Commit or Rollback of the session's changes, said in the status line.

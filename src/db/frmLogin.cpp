@@ -4,12 +4,16 @@
 #include "common/DialogButtons.h"
 #include "common/Icons.h"
 #include "common/SelectTextOnFocus.h"
+#include "db/RecentConnections.h"
 
+#include <QCompleter>
 #include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 frmLogin::frmLogin(QWidget *parent) : QDialog(parent) {
@@ -38,6 +42,34 @@ frmLogin::frmLogin(QWidget *parent) : QDialog(parent) {
                          this);
     lblHint->setObjectName("lblHint");
     lblHint->setAccessibleDescription(lblHint->text());
+    cmdRecent = new QToolButton(this);
+    cmdRecent->setObjectName("cmdRecent");
+    cmdRecent->setText("&Recent");
+    cmdRecent->setAccessibleName("Recent connections");
+    cmdRecent->setToolTip("Connections used lately (user name and service name)");
+    cmdRecent->setPopupMode(QToolButton::InstantPopup);
+    recentMenu_ = new QMenu(cmdRecent);
+    recentMenu_->setObjectName("mnuRecentConnections");
+    cmdRecent->setMenu(recentMenu_);
+    connect(recentMenu_, &QMenu::aboutToShow, this, &frmLogin::fillRecentMenu);
+    const QList<RecentConnection> recent = recentConnections();
+    cmdRecent->setEnabled(!recent.isEmpty());
+    QStringList users, sources;
+    for (const RecentConnection &connection : recent) {
+        if (!users.contains(connection.user))
+            users << connection.user;
+        if (!sources.contains(connection.dataSource))
+            sources << connection.dataSource;
+    }
+    for (auto [edit, words] : {std::pair{txtUserId, users}, std::pair{txtServiceName, sources}}) {
+        auto *completer = new QCompleter(words, edit);
+        completer->setCaseSensitivity(Qt::CaseInsensitive);
+        edit->setCompleter(completer);
+    }
+    if (!recent.isEmpty()) {
+        txtUserId->setText(recent.first().user);
+        txtServiceName->setText(recent.first().dataSource);
+    }
     const DialogButtons buttons = makeDialogButtons(this, "OK", "Cancel");
     cmdOK = buttons.ok;
     cmdCancel = buttons.cancel;
@@ -48,7 +80,10 @@ frmLogin::frmLogin(QWidget *parent) : QDialog(parent) {
     connect(cmdCancel, &QPushButton::clicked, this, &frmLogin::reject);
 
     auto *fields = new QFormLayout;
-    fields->addRow("&User Name:", txtUserId);
+    auto *userRow = new QHBoxLayout;
+    userRow->addWidget(txtUserId, 1);
+    userRow->addWidget(cmdRecent);
+    fields->addRow("&User Name:", userRow);
     fields->addRow("&Password:", txtPassword);
     fields->addRow("&Service Name:", txtServiceName);
     fields->addRow(lblHint);
@@ -64,19 +99,58 @@ frmLogin::frmLogin(QWidget *parent) : QDialog(parent) {
     setTabOrder(txtPassword, txtServiceName);
     setTabOrder(txtServiceName, cmdOK);
     setTabOrder(cmdOK, cmdCancel);
+    setTabOrder(cmdCancel, cmdRecent);
 }
 
 void frmLogin::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
     Centre_Form(this);
-    txtUserId->setFocus(Qt::OtherFocusReason);
+    focusFirstField(Qt::OtherFocusReason);
 }
 
 void frmLogin::changeEvent(QEvent *event) {
     QDialog::changeEvent(event);
-    // Each time the dialog becomes the active window the user name has the focus.
+    // Each time the dialog becomes the active window the first field to type in has the focus.
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        txtUserId->setFocus(Qt::ActiveWindowFocusReason);
+        focusFirstField(Qt::ActiveWindowFocusReason);
+}
+
+void frmLogin::focusFirstField(Qt::FocusReason reason) {
+    if (!txtUserId->text().isEmpty() && !txtServiceName->text().isEmpty() &&
+        txtPassword->text().isEmpty())
+        txtPassword->setFocus(reason);
+    else
+        txtUserId->setFocus(reason);
+}
+
+void frmLogin::retry(const QString &user, const QString &service) {
+    txtUserId->setText(user);
+    txtServiceName->setText(service);
+    txtPassword->clear();
+}
+
+void frmLogin::fillRecentMenu() {
+    recentMenu_->clear();
+    for (const RecentConnection &connection : recentConnections()) {
+        QAction *choose = recentMenu_->addAction(connection.user + " @ " + connection.dataSource);
+        connect(choose, &QAction::triggered, this, [this, connection] {
+            txtUserId->setText(connection.user);
+            txtServiceName->setText(connection.dataSource);
+            txtPassword->clear();
+            txtPassword->setFocus(Qt::OtherFocusReason);
+        });
+    }
+    const RecentConnection shown{txtUserId->text(), txtServiceName->text()};
+    if (recentConnections().contains(shown)) {
+        recentMenu_->addSeparator();
+        QAction *forget =
+            recentMenu_->addAction("&Forget " + shown.user + " @ " + shown.dataSource);
+        forget->setObjectName("mnuForgetConnection");
+        connect(forget, &QAction::triggered, this, [this, shown] {
+            forgetConnection(shown);
+            cmdRecent->setEnabled(!recentConnections().isEmpty());
+        });
+    }
 }
 
 void frmLogin::reject() {

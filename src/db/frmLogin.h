@@ -1,12 +1,16 @@
 #pragma once
 
-// The log-on dialog: user name, password (masked) and net service name.
+// The log-on dialog: user name, password (masked) and net service name. The connections used
+// lately are offered: the last one filled in, the others on the Recent button and as
+// completions of the fields; none keeps a password.
 
 #include <QDialog>
 
 class FocusSelectLineEdit;
 class QLabel;
+class QMenu;
 class QPushButton;
+class QToolButton;
 
 class frmLogin : public QDialog {
     Q_OBJECT
@@ -24,6 +28,12 @@ public:
     QLabel *Picture1;
     // The line under the fields that says what the service name may be.
     QLabel *lblHint;
+    // The recent connections: choosing one fills the user and service name; "Forget" takes
+    // the one shown off the list.
+    QToolButton *cmdRecent;
+
+    // After a failed log-on: what was typed, the password to type again.
+    void retry(const QString &user, const QString &service);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -31,5 +41,9 @@ protected:
     void reject() override;
 
 private:
+    // The user name, or the password when the user name is there already.
+    void focusFirstField(Qt::FocusReason reason);
+    void fillRecentMenu();
     bool cancelled_ = false;
+    QMenu *recentMenu_;
 };

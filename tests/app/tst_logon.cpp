@@ -8,6 +8,7 @@
 #include "app/MDIMain.h"
 #include "common/SelectTextOnFocus.h"
 #include "common/frmTrace.h"
+#include "db/RecentConnections.h"
 #include "db/embedded/SampleDatabase.h"
 #include "db/frmLogin.h"
 #include "db/modDatabase.h"
@@ -16,6 +17,7 @@
 #include "query/ResultGrid.h"
 #include "query/frmQuery.h"
 #include "settings/AppOptions.h"
+#include "settings/ProgramSettings.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -23,6 +25,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextEdit>
@@ -70,10 +73,10 @@ private slots:
         main->action("mnuFileConnect")->trigger();
         QCOMPARE(seen, QStringList({"scott", "tiger", "demo"}));
         QVERIFY(main->Connected());
-        // After OK the next Connect starts empty.
+        // After OK the next Connect offers the same user and service name; never the password.
         prompt.dialogHandlers.enqueue(logOnAnswer("", "", "", false, &seen));
         main->mnuFileConnect_Click();
-        QCOMPARE(seen, QStringList({"", "", ""}));
+        QCOMPARE(seen, QStringList({"scott", "", "demo"}));
     }
 
     void closeBoxCountsAsCancel() {
@@ -87,6 +90,50 @@ private slots:
         QVERIFY(main->heldLogin());
         QVERIFY(main->heldLogin()->Cancelled());
         QVERIFY(!main->Connected());
+    }
+
+    // Connections used lately: a failed log-on asks again with what was typed; each success
+    // is remembered, the last one filled in with the focus on the password, the others on the
+    // Recent menu, which also forgets one. No password is kept.
+    void recentConnections() {
+        for (const RecentConnection &connection : ::recentConnections())
+            forgetConnection(connection);
+        const QString second = env.file("second.db");
+        bm::db::ensureSampleDatabase(second.toStdString(), sampleSchemaScript());
+        prompt.dialogHandlers.enqueue(logOnAnswer("scott", "tiger", env.file("absent.db")));
+        auto main = started(logOnAnswer("scott", "tiger", "demo"));
+        QVERIFY(main->Connected()); // the second try
+        QCOMPARE(prompt.dialogs, QStringList({"frmLogin", "frmLogin"}));
+        prompt.dialogHandlers.enqueue(logOnAnswer("adams", "tiger", second));
+        main->mnuFileConnect_Click();
+        QVERIFY(main->Connected());
+        QCOMPARE(::recentConnections(),
+                 QList<RecentConnection>({{"adams", second}, {"scott", "demo"}}));
+
+        frmLogin login;
+        QCOMPARE(login.txtUserId->text(), QString("adams"));
+        QCOMPARE(login.txtServiceName->text(), second);
+        QVERIFY(login.txtPassword->text().isEmpty());
+        login.show();
+        if (QTest::qWaitForWindowActive(&login))
+            QCOMPARE(QApplication::focusWidget(), login.txtPassword);
+        QMenu *menu = login.cmdRecent->menu();
+        emit menu->aboutToShow();
+        QStringList texts;
+        for (QAction *item : menu->actions())
+            texts << item->text();
+        QCOMPARE(texts, QStringList({"adams @ " + second, "scott @ demo", "",
+                                     "&Forget adams @ " + second}));
+        menu->actions()[1]->trigger();
+        QCOMPARE(login.txtUserId->text(), QString("scott"));
+        QCOMPARE(login.txtServiceName->text(), QString("demo"));
+        emit menu->aboutToShow();
+        menu->findChild<QAction *>("mnuForgetConnection")->trigger();
+        QCOMPARE(::recentConnections(), QList<RecentConnection>({{"adams", second}}));
+
+        QFile stored(programSettings()->fileName());
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        QVERIFY(!stored.readAll().contains("tiger"));
     }
 
     void dialogCaptionMaskDefaultAndTabOrder() {
@@ -156,7 +203,13 @@ private slots:
         QVERIFY(main->action("mnuFileConnect")->isEnabled());
         QVERIFY(!main->action("mnuFileDisconnect")->isEnabled());
         QCOMPARE(main->UserID, QString("scott"));
-        QVERIFY(!main->heldLogin());
+        // The dialog came back with what was typed, the password to type again; cancelled, it
+        // is kept so.
+        QCOMPARE(prompt.dialogs, QStringList({"frmLogin", "frmLogin"}));
+        QVERIFY(main->heldLogin());
+        QCOMPARE(main->heldLogin()->txtUserId->text(), QString("scott"));
+        QCOMPARE(main->heldLogin()->txtServiceName->text(), env.file("missing.db"));
+        QVERIFY(main->heldLogin()->txtPassword->text().isEmpty());
     }
 
     void successfulLogOnAndDisconnect() {
@@ -277,6 +330,9 @@ private slots:
         }
         auto main = started([service](QDialog &dialog) {
             auto &login = static_cast<frmLogin &>(dialog);
+            // The fields as on a first start, before any connection was remembered.
+            login.txtUserId->clear();
+            login.txtServiceName->clear();
             login.show();
             QTest::keyClicks(login.txtUserId, "scott");
             QTest::keyClick(login.txtUserId, Qt::Key_Tab);
