@@ -83,7 +83,9 @@ frmLogin::frmLogin(QWidget *parent) : QDialog(parent) {
     auto *userRow = new QHBoxLayout;
     userRow->addWidget(txtUserId, 1);
     userRow->addWidget(cmdRecent);
-    fields->addRow("&User Name:", userRow);
+    auto *userLabel = new QLabel("&User Name:", this);
+    userLabel->setBuddy(txtUserId);
+    fields->addRow(userLabel, userRow);
     fields->addRow("&Password:", txtPassword);
     fields->addRow("&Service Name:", txtServiceName);
     fields->addRow(lblHint);

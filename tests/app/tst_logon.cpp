@@ -149,6 +149,14 @@ private slots:
                 next = next->nextInFocusChain();
             QCOMPARE(next, order[i + 1]);
         }
+        // Each field's caption takes the user there by its underlined letter.
+        QStringList captions;
+        for (QLabel *label : login.findChildren<QLabel *>())
+            if (label->buddy())
+                captions << label->text() + " " + label->buddy()->objectName();
+        captions.sort();
+        QCOMPARE(captions, QStringList({"&Password: txtPassword", "&Service Name: txtServiceName",
+                                        "&User Name: txtUserId"}));
         login.show();
         QTest::keyClick(&login, Qt::Key_Escape);
         QVERIFY(login.Cancelled());
