@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-svg-dev libgl-dev
   libsqlite3-dev sqlite3
   libxlsxwriter-dev unzip
+  qtkeychain-qt6-dev
   python3
   poppler-utils
 )

@@ -11,8 +11,10 @@
 #include "db/modDatabase.h"
 #include "favourites/FavouritesTree.h"
 #include "query/frmBindVariables.h"
+#include "settings/SecretStore.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QLabel>
 
@@ -46,6 +48,9 @@ bool MDIMain::logOnOnce() {
     UserID = login_->txtUserId->text();
     ServiceName = login_->txtServiceName->text();
     Build_Connection_String(ServiceName, UserID, login_->txtPassword->text());
+    // The password to keep, until the log-on has succeeded; wiped either way.
+    QString keep = login_->chkRemember->isChecked() ? login_->txtPassword->text() : QString();
+    const bool wantsKept = login_->chkRemember->isChecked();
     login_.reset(); // the password goes with the dialog
 
     // What the log-on learns on the worker, with the plan table made in the same job.
@@ -56,6 +61,8 @@ bool MDIMain::logOnOnce() {
         if (!readOnly)
             planTableProblem = Create_Plan_Table(connection);
     });
+    const bool kept = opened && keepPassword(wantsKept, keep);
+    keep.fill(QChar(0));
     if (!opened) {
         statusPanel(2)->clear();
         statusPanel(3)->clear();
@@ -64,7 +71,7 @@ bool MDIMain::logOnOnce() {
         login_->retry(UserID, ServiceName);
         return false;
     }
-    rememberConnection({UserID, ServiceName});
+    rememberConnection({UserID, ServiceName, kept});
     schemaNames_->setConnected(true);
     statusPanel(2)->setText(ServiceName);
     statusPanel(3)->setText(UserID);
@@ -86,6 +93,30 @@ bool MDIMain::logOnOnce() {
     favourites_->Initialise_Query_Tree();
     updateCommandStates();
     return true;
+}
+
+bool MDIMain::keepPassword(bool wanted, const QString &password) {
+    SecretStore &store = SecretStore::current();
+    const QString key = passwordKey(UserID, ServiceName);
+    QString why;
+    if (!wanted) {
+        // Not wanted any longer: out of the store, if it was there.
+        const QList<RecentConnection> recent = recentConnections();
+        const qsizetype at = recent.indexOf(RecentConnection{UserID, ServiceName});
+        if (at >= 0 && recent[at].passwordKept && !store.remove(key, &why))
+            bm::Prompt::current().message(
+                QMessageBox::Warning, QMessageBox::Ok, QCoreApplication::applicationName(),
+                "The password could not be taken out of the secret store: " + why);
+        return false;
+    }
+    if (store.store(key, password, &why))
+        return true;
+    bm::Prompt::current().message(QMessageBox::Warning, QMessageBox::Ok,
+                                  QCoreApplication::applicationName(),
+                                  "Logged on, but the password could not be kept in the secret "
+                                  "store: " +
+                                      why);
+    return false;
 }
 
 void MDIMain::mnuFileDisconnect_Click() {

@@ -178,6 +178,9 @@ private:
     // One log-on from the dialog: false when it failed and the dialog should be shown again
     // (kept in login_, filled for the retry); true when it succeeded or the user stopped.
     bool logOnOnce();
+    // After a log-on: keeps the password in the secret store when wanted, or takes out one
+    // kept before; true when it is kept. A store that refuses is said.
+    bool keepPassword(bool wanted, const QString &password);
     // The commit option after View > Options: the session follows a change of it.
     void applyCommitOption(bool wasManual);
     // Commit or Rollback of the session's changes, said in the status line.

@@ -15,6 +15,7 @@ void store(const QList<RecentConnection> &connections) {
         settings->setArrayIndex(i);
         settings->setValue("user", connections[i].user);
         settings->setValue("dataSource", connections[i].dataSource);
+        settings->setValue("passwordKept", connections[i].passwordKept);
     }
     settings->endArray();
 }
@@ -28,7 +29,8 @@ QList<RecentConnection> recentConnections() {
     for (int i = 0; i < count; ++i) {
         settings->setArrayIndex(i);
         RecentConnection connection{settings->value("user").toString(),
-                                    settings->value("dataSource").toString()};
+                                    settings->value("dataSource").toString(),
+                                    settings->value("passwordKept", false).toBool()};
         if (!connection.dataSource.isEmpty() && !connections.contains(connection))
             connections.append(connection);
     }

@@ -9,7 +9,12 @@
 struct RecentConnection {
     QString user;
     QString dataSource;
-    bool operator==(const RecentConnection &) const = default;
+    // Its password is in the desktop's secret store (never here).
+    bool passwordKept = false;
+    // The same connection, whether or not its password is kept.
+    bool operator==(const RecentConnection &other) const {
+        return user == other.user && dataSource == other.dataSource;
+    }
 };
 
 QList<RecentConnection> recentConnections();

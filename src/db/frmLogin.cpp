@@ -3,9 +3,12 @@
 #include "common/CentreForm.h"
 #include "common/DialogButtons.h"
 #include "common/Icons.h"
+#include "common/Prompt.h"
 #include "common/SelectTextOnFocus.h"
 #include "db/RecentConnections.h"
+#include "settings/SecretStore.h"
 
+#include <QCheckBox>
 #include <QCompleter>
 #include <QEvent>
 #include <QFormLayout>
@@ -66,10 +69,19 @@ frmLogin::frmLogin(QWidget *parent) : QDialog(parent) {
         completer->setCaseSensitivity(Qt::CaseInsensitive);
         edit->setCompleter(completer);
     }
-    if (!recent.isEmpty()) {
-        txtUserId->setText(recent.first().user);
-        txtServiceName->setText(recent.first().dataSource);
+    chkRemember = new QCheckBox("Re&member password", this);
+    chkRemember->setObjectName("chkRemember");
+    chkRemember->setAccessibleName("Remember password");
+    const QString unavailable = SecretStore::current().unavailableReason();
+    if (unavailable.isEmpty()) {
+        chkRemember->setToolTip("Keeps the password in the desktop's secret store");
+    } else {
+        chkRemember->setEnabled(false);
+        chkRemember->setToolTip(unavailable);
+        chkRemember->setAccessibleDescription(unavailable);
     }
+    if (!recent.isEmpty())
+        choose(recent.first());
     const DialogButtons buttons = makeDialogButtons(this, "OK", "Cancel");
     cmdOK = buttons.ok;
     cmdCancel = buttons.cancel;
@@ -88,6 +100,7 @@ frmLogin::frmLogin(QWidget *parent) : QDialog(parent) {
     fields->addRow(userLabel, userRow);
     fields->addRow("&Password:", txtPassword);
     fields->addRow("&Service Name:", txtServiceName);
+    fields->addRow(chkRemember);
     fields->addRow(lblHint);
     auto *top = new QHBoxLayout;
     top->addWidget(Picture1, 0, Qt::AlignTop);
@@ -131,24 +144,47 @@ void frmLogin::retry(const QString &user, const QString &service) {
     txtPassword->clear();
 }
 
+void frmLogin::choose(const RecentConnection &connection) {
+    txtUserId->setText(connection.user);
+    txtServiceName->setText(connection.dataSource);
+    txtPassword->clear();
+    chkRemember->setChecked(false);
+    if (!connection.passwordKept || !chkRemember->isEnabled())
+        return;
+    QString why;
+    if (const auto kept = SecretStore::current().read(
+            passwordKey(connection.user, connection.dataSource), &why)) {
+        txtPassword->setText(*kept);
+        chkRemember->setChecked(true);
+    }
+}
+
 void frmLogin::fillRecentMenu() {
     recentMenu_->clear();
     for (const RecentConnection &connection : recentConnections()) {
         QAction *choose = recentMenu_->addAction(connection.user + " @ " + connection.dataSource);
         connect(choose, &QAction::triggered, this, [this, connection] {
-            txtUserId->setText(connection.user);
-            txtServiceName->setText(connection.dataSource);
-            txtPassword->clear();
-            txtPassword->setFocus(Qt::OtherFocusReason);
+            this->choose(connection);
+            focusFirstField(Qt::OtherFocusReason);
         });
     }
-    const RecentConnection shown{txtUserId->text(), txtServiceName->text()};
-    if (recentConnections().contains(shown)) {
+    const QList<RecentConnection> recent = recentConnections();
+    const qsizetype at =
+        recent.indexOf(RecentConnection{txtUserId->text(), txtServiceName->text()});
+    if (at >= 0) {
+        const RecentConnection shown = recent[at];
         recentMenu_->addSeparator();
         QAction *forget =
             recentMenu_->addAction("&Forget " + shown.user + " @ " + shown.dataSource);
         forget->setObjectName("mnuForgetConnection");
         connect(forget, &QAction::triggered, this, [this, shown] {
+            QString why;
+            if (shown.passwordKept &&
+                !SecretStore::current().remove(passwordKey(shown.user, shown.dataSource), &why))
+                bm::Prompt::current().message(
+                    QMessageBox::Warning, QMessageBox::Ok, windowTitle(),
+                    "The password of " + shown.user + " @ " + shown.dataSource +
+                        " could not be taken out of the secret store: " + why);
             forgetConnection(shown);
             cmdRecent->setEnabled(!recentConnections().isEmpty());
         });

@@ -7,6 +7,7 @@
 #include <QDialog>
 
 class FocusSelectLineEdit;
+class QCheckBox;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -31,6 +32,8 @@ public:
     // The recent connections: choosing one fills the user and service name; "Forget" takes
     // the one shown off the list.
     QToolButton *cmdRecent;
+    // Keeps the password in the desktop's secret store; disabled, saying why, without one.
+    QCheckBox *chkRemember;
 
     // After a failed log-on: what was typed, the password to type again.
     void retry(const QString &user, const QString &service);
@@ -44,6 +47,8 @@ private:
     // The user name, or the password when the user name is there already.
     void focusFirstField(Qt::FocusReason reason);
     void fillRecentMenu();
+    // Fills the fields from a recent connection, its password from the secret store if kept.
+    void choose(const struct RecentConnection &connection);
     bool cancelled_ = false;
     QMenu *recentMenu_;
 };

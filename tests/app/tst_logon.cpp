@@ -1,6 +1,7 @@
 // Logging on and off, the commands routed to the query window, and one session driven end to
 // end as a user would.
 
+#include "FakeSecretStore.h"
 #include "LogOnAnswer.h"
 #include "RunAndWait.h"
 #include "ScriptedPrompt.h"
@@ -24,6 +25,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QMap>
 #include <QMdiArea>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -134,6 +136,49 @@ private slots:
         QFile stored(programSettings()->fileName());
         QVERIFY(stored.open(QIODevice::ReadOnly));
         QVERIFY(!stored.readAll().contains("tiger"));
+    }
+
+    // "Remember password" keeps it in the secret store only, fills it in next time, and takes
+    // it out when unticked; without a store the box is off and says why.
+    void rememberedPasswords() {
+        FakeSecretStore store;
+        for (const RecentConnection &connection : ::recentConnections())
+            forgetConnection(connection);
+        const auto remember = [](bool keep) {
+            return [keep](QDialog &dialog) {
+                auto &login = static_cast<frmLogin &>(dialog);
+                login.txtUserId->setText("scott");
+                login.txtPassword->setText("tiger");
+                login.txtServiceName->setText("demo");
+                login.chkRemember->setChecked(keep);
+                login.cmdOK->click();
+                return login.result();
+            };
+        };
+        auto main = started(remember(true));
+        QVERIFY(main->Connected());
+        QCOMPARE(store.secrets, (QMap<QString, QString>{{"scott@demo", "tiger"}}));
+        QFile stored(programSettings()->fileName());
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        QVERIFY(!stored.readAll().contains("tiger"));
+        {
+            frmLogin login;
+            QCOMPARE(login.txtPassword->text(), QString("tiger"));
+            QVERIFY(login.chkRemember->isChecked());
+        }
+        prompt.dialogHandlers.enqueue(remember(false));
+        main->mnuFileConnect_Click();
+        QVERIFY(main->Connected());
+        QVERIFY(store.secrets.isEmpty());
+        {
+            frmLogin login;
+            QVERIFY(login.txtPassword->text().isEmpty());
+            QVERIFY(!login.chkRemember->isChecked());
+        }
+        store.reason = "No secret store runs on this desktop.";
+        frmLogin login;
+        QVERIFY(!login.chkRemember->isEnabled());
+        QCOMPARE(login.chkRemember->toolTip(), store.reason);
     }
 
     void dialogCaptionMaskDefaultAndTabOrder() {
