@@ -100,8 +100,8 @@ frmLogin::frmLogin(QWidget *parent) : QDialog(parent) {
     fields->addRow(userLabel, userRow);
     fields->addRow("&Password:", txtPassword);
     fields->addRow("&Service Name:", txtServiceName);
-    fields->addRow(chkRemember);
     fields->addRow(lblHint);
+    fields->addRow(chkRemember);
     auto *top = new QHBoxLayout;
     top->addWidget(Picture1, 0, Qt::AlignTop);
     top->addLayout(fields);
