@@ -22,6 +22,7 @@
 #include "query/frmQuery.h"
 #include "settings/AppOptions.h"
 #include "settings/CommitMode.h"
+#include "settings/frmOptions.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -441,6 +442,23 @@ private slots:
         main->action("mnuFileConnect")->trigger();
         QVERIFY(main->Connected());
         query = main->activeQuery();
+        // Back to automatic commit in the options asks too: No rolls back.
+        change("OPTION");
+        prompt.dialogHandlers.enqueue([](QDialog &dialog) {
+            auto &options = static_cast<frmOptions &>(dialog);
+            options.cboCommit->setCurrentIndex(0); // Automatic
+            options.cmdOK->click();
+            return options.result();
+        });
+        prompt.buttonAnswers.enqueue(QMessageBox::No);
+        main->action("mnuViewOptions")->trigger();
+        QCOMPARE(prompt.messages.last().text, QString("Commit the changes of this session?"));
+        QVERIFY(!manualCommit());
+        QVERIFY(!Uncommitted_Changes());
+        QCOMPARE(loc(), before);
+        setManualCommit(true);
+        Apply_Commit_Mode(true);
+
         change("COMMITTED");
         prompt.buttonAnswers.enqueue(QMessageBox::Yes);
         main->action("mnuFileDisconnect")->trigger();
