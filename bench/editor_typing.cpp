@@ -57,9 +57,15 @@ int main(int argc, char *argv[]) {
         const double uncoloured = keyPress(plain, lines);
         QPlainTextEdit bare;
         const double reference = keyPress(bare, lines);
+        // The editor does not wrap lines; a bare one set so shows what that costs alone.
+        QPlainTextEdit bareNoWrap;
+        bareNoWrap.setLineWrapMode(QPlainTextEdit::NoWrap);
+        bareNoWrap.setFont(coloured.font());
+        const double noWrap = keyPress(bareNoWrap, lines);
         std::printf("key press, %6d lines: editor %.3f ms (colouring off %.3f ms), bare "
-                    "QPlainTextEdit %.3f ms, ratio %.2f (target < 1 ms, within 2x)\n",
-                    lines, sql, uncoloured, reference, sql / reference);
+                    "QPlainTextEdit %.3f ms (not wrapping, same font %.3f ms), ratio %.2f "
+                    "(target < 1 ms, within 2x)\n",
+                    lines, sql, uncoloured, reference, noWrap, sql / reference);
     }
     {
         // A comment opened at the top: every line below changes colour, in slices.
