@@ -67,6 +67,10 @@ std::string text(const QString &sql) {
 PlanResult PlanAndStats::fetchPlan(bm::db::Connection &connection, const QString &statement) {
     const QString id = "'" + kStatementId + "'";
     PlanResult result;
+    // Under manual commit the plan's own rows are committed when nothing of the user's waits,
+    // so that a query never leaves changes behind (a failed plan's rows are rolled back);
+    // otherwise they join the user's.
+    const bool nothingWaiting = !connection.hasUncommittedChanges();
     try {
         if (connection.state() != bm::db::Connection::kStateOpen)
             throw bm::AppError::closed({});
@@ -75,9 +79,24 @@ PlanResult PlanAndStats::fetchPlan(bm::db::Connection &connection, const QString
         result.rows = connection.query(text(planQuery()), 0);
         result.steps = connection.query(
             text("SELECT * FROM PLAN_TABLE WHERE Statement_Id = " + id + " ORDER BY ID"), 0);
+        if (nothingWaiting && connection.hasUncommittedChanges())
+            connection.commit();
         result.available = true;
     } catch (...) {
         bm::AppError error = bm::currentError();
+        if (nothingWaiting && connection.hasUncommittedChanges()) {
+            try {
+                connection.rollback();
+            } catch (...) {
+                // The plan's failure is what the user is told; this one is added to it.
+                error = bm::AppError(error.number(), error.source(),
+                                     error.description() +
+                                         "\n(Its plan rows could not be rolled "
+                                         "back: " +
+                                         bm::currentError().description() + ")",
+                                     error.reason());
+            }
+        }
         if (error.number() != bm::kErrGeneral || error.reason() == bm::ErrorReason::Cancelled) {
             error.appendLabel("..GetPlan");
             throw error;

@@ -159,6 +159,22 @@ private slots:
         QCOMPARE(window.tabResultSets->count(), 0);
     }
 
+    // Under manual commit a query's plan leaves nothing waiting; the user's own change still
+    // waits after one.
+    void planUnderManualCommit() {
+        Apply_Commit_Mode(true);
+        frmQuery window;
+        window.chkShowPlan->click();
+        run(window, "SELECT * FROM dept");
+        QVERIFY(window.tvwPlan->topLevelItemCount() > 0);
+        QVERIFY(!Uncommitted_Changes());
+        run(window, "UPDATE bonus SET sal = 99;\nSELECT * FROM dept");
+        QVERIFY(Uncommitted_Changes());
+        Rollback_Changes();
+        QVERIFY(!Uncommitted_Changes());
+        Apply_Commit_Mode(false);
+    }
+
     // Under autocommit a typed ROLLBACK says it undoes nothing instead of seeming to succeed.
     void rollbackUnderAutocommit() {
         frmQuery window;
