@@ -1,5 +1,7 @@
 #include "WorkbookWriter.h"
 
+#include "sql/DateText.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -51,49 +53,20 @@ std::optional<double> exactNumber(std::string_view text) {
     return value;
 }
 
-int digitsAt(std::string_view text, std::size_t from, std::size_t count) {
-    int value = 0;
-    for (std::size_t i = from; i < from + count; ++i) {
-        if (i >= text.size() || text[i] < '0' || text[i] > '9')
-            return -1;
-        value = value * 10 + (text[i] - '0');
-    }
-    return value;
-}
-
 // "YYYY-MM-DD", "YYYY-MM-DD HH:MM:SS" or with a fraction of a second, as the engines write
 // dates; a worksheet's dates start in 1900. Anything else (a time zone, BC) stays text.
 std::optional<lxw_datetime> worksheetDate(std::string_view text) {
-    if (text.size() != 10 && text.size() < 19)
+    const auto date = bm::sql::readDateText(text, true);
+    if (!date || date->year < 1900)
         return std::nullopt;
-    lxw_datetime date{};
-    date.year = digitsAt(text, 0, 4);
-    date.month = digitsAt(text, 5, 2);
-    date.day = digitsAt(text, 8, 2);
-    if (text[4] != '-' || text[7] != '-' || date.year < 1900 || date.month < 1 || date.month > 12 ||
-        date.day < 1 || date.day > 31)
-        return std::nullopt;
-    if (text.size() == 10)
-        return date;
-    date.hour = digitsAt(text, 11, 2);
-    date.min = digitsAt(text, 14, 2);
-    const int seconds = digitsAt(text, 17, 2);
-    if (text[10] != ' ' || text[13] != ':' || text[16] != ':' || date.hour < 0 || date.hour > 23 ||
-        date.min < 0 || date.min > 59 || seconds < 0 || seconds > 59)
-        return std::nullopt;
-    date.sec = seconds;
-    if (text.size() > 19) {
-        if (text[19] != '.' || text.size() == 20)
-            return std::nullopt;
-        double fraction = 0, scale = 0.1;
-        for (std::size_t i = 20; i < text.size(); ++i, scale /= 10) {
-            if (text[i] < '0' || text[i] > '9')
-                return std::nullopt;
-            fraction += (text[i] - '0') * scale;
-        }
-        date.sec += fraction;
-    }
-    return date;
+    lxw_datetime cell{};
+    cell.year = date->year;
+    cell.month = date->month;
+    cell.day = date->day;
+    cell.hour = date->hour;
+    cell.min = date->minute;
+    cell.sec = date->second;
+    return cell;
 }
 
 std::size_t characters(std::string_view utf8) {

@@ -1,5 +1,7 @@
 #include "sql/BindVariables.h"
 
+#include "sql/DateText.h"
+
 #include <algorithm>
 
 namespace bm::sql {
@@ -40,32 +42,10 @@ bool isBindNumber(std::string_view text) {
 }
 
 std::optional<std::string> bindDate(std::string_view text) {
-    const auto number = [&](std::size_t at, std::size_t length) {
-        int value = 0;
-        for (std::size_t i = at; i < at + length; ++i) {
-            if (i >= text.size() || text[i] < '0' || text[i] > '9')
-                return -1;
-            value = value * 10 + (text[i] - '0');
-        }
-        return value;
-    };
-    if (text.size() != 10 && text.size() != 19)
+    const auto date = readDateText(text, false);
+    if (!date)
         return std::nullopt;
-    const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
-    if (text[4] != '-' || text[7] != '-' || year < 1 || month < 1 || month > 12 || day < 1)
-        return std::nullopt;
-    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    if (day > kDays[month - 1] + (month == 2 && leap))
-        return std::nullopt;
-    std::string written(text.substr(0, 10));
-    if (text.size() == 10)
-        return written + " 00:00:00";
-    const int hour = number(11, 2), minute = number(14, 2), second = number(17, 2);
-    if (text[10] != ' ' || text[13] != ':' || text[16] != ':' || hour < 0 || hour > 23 ||
-        minute < 0 || minute > 59 || second < 0 || second > 59)
-        return std::nullopt;
-    return std::string(text);
+    return date->hasTime ? std::string(text) : std::string(text) + " 00:00:00";
 }
 
 namespace {
