@@ -5,6 +5,7 @@
 #include "common/frmTrace.h"
 #include "db/oracle/OracleSession.h"
 #include "settings/CommitMode.h"
+#include "settings/OracleOptions.h"
 #include "settings/ProgramSettings.h"
 #include "sql/AppError.h"
 
@@ -60,12 +61,10 @@ void forgetPassword() {
 // [Oracle] ClientLibrary names the client library's file where it is not found by its usual
 // names; FetchRows is the rows read per round trip.
 void applyOracleSettings() {
-    const auto settings = programSettings();
-    const QString library = settings->value("Oracle/ClientLibrary").toString();
+    const QString library = oracleClientLibraryOption();
     if (!library.isEmpty())
         bm::db::setOracleClientLibrary(library.toStdString());
-    bm::db::setOracleFetchRows(
-        settings->value("Oracle/FetchRows", bm::db::kDefaultOracleFetchRows).toInt());
+    bm::db::setOracleFetchRows(rowsPerFetchOption());
 }
 
 // Logs on on the background worker: a database across the network may take its time to

@@ -1,6 +1,8 @@
 #include "frmOptions.h"
 #include "CommitMode.h"
 #include "NullDisplay.h"
+#include "OracleOptions.h"
+#include "common/Prompt.h"
 
 #include "AppOptions.h"
 #include "OptionsFile.h"
@@ -16,6 +18,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -93,6 +96,40 @@ frmOptions::frmOptions(QWidget *parent) : QDialog(parent) {
     SSTab1->addTab(query, "Query");
     connect(txtDefaultText, &QPlainTextEdit::textChanged, this, &frmOptions::limitDefaultText);
 
+    auto *oracle = new QWidget;
+    txtClientLibrary = new QLineEdit(oracle);
+    txtClientLibrary->setObjectName("txtClientLibrary");
+    txtClientLibrary->setAccessibleName("Oracle client library");
+    txtClientLibrary->setPlaceholderText("found through LD_LIBRARY_PATH or ORACLE_HOME");
+    txtClientLibrary->setText(oracleClientLibraryOption());
+    cmdBrowseLibrary = new QPushButton("&Browse...", oracle);
+    cmdBrowseLibrary->setObjectName("cmdBrowseLibrary");
+    cmdBrowseLibrary->setAccessibleName("Browse for the Oracle client library");
+    connect(cmdBrowseLibrary, &QPushButton::clicked, this, [this] {
+        const QString chosen = bm::Prompt::current().openFileName(
+            "Oracle Client Library", "Oracle client library (libclntsh.so*);;All Files (*)",
+            txtClientLibrary->text());
+        if (!chosen.isEmpty())
+            txtClientLibrary->setText(chosen);
+    });
+    spnRowsPerFetch = new QSpinBox(oracle);
+    spnRowsPerFetch->setObjectName("spnRowsPerFetch");
+    spnRowsPerFetch->setAccessibleName("Rows per fetch");
+    spnRowsPerFetch->setRange(1, kMostRowsPerFetch);
+    spnRowsPerFetch->setValue(rowsPerFetchOption());
+    auto *libraryRow = new QHBoxLayout;
+    libraryRow->addWidget(txtClientLibrary, 1);
+    libraryRow->addWidget(cmdBrowseLibrary);
+    auto *libraryLabel = new QLabel("Client &library:", oracle);
+    libraryLabel->setBuddy(txtClientLibrary);
+    auto *oracleLayout = new QFormLayout(oracle);
+    oracleLayout->addRow(libraryLabel, libraryRow);
+    oracleLayout->addRow("&Rows per fetch:", spnRowsPerFetch);
+    auto *oracleNote = new QLabel("Both apply from the next log-on.", oracle);
+    oracleNote->setWordWrap(true);
+    oracleLayout->addRow(oracleNote);
+    SSTab1->addTab(oracle, "Oracle");
+
     const DialogButtons buttons = makeDialogButtons(this, "OK", "Cancel");
     cmdOK = buttons.ok;
     cmdCancel = buttons.cancel;
@@ -152,6 +189,8 @@ void frmOptions::cmdOK_Click() {
     Save_Options(AppOptions);
     setNullDisplayText(txtNullText->text());
     setManualCommit(cboCommit->currentIndex() == 1);
+    setOracleClientLibraryOption(txtClientLibrary->text());
+    setRowsPerFetchOption(spnRowsPerFetch->value());
     cancelled_ = false;
     accept();
 }

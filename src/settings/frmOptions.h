@@ -10,6 +10,7 @@ class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QSpinBox;
 class QTabWidget;
 
 class frmOptions : public QDialog {
@@ -29,6 +30,10 @@ public:
     // How the result grid shows NULL; empty shows nothing.
     QLineEdit *txtNullText;
     QComboBox *cboCommit;
+    // The Oracle tab: the client library to load and the rows a fetch brings.
+    QLineEdit *txtClientLibrary;
+    QPushButton *cmdBrowseLibrary;
+    QSpinBox *spnRowsPerFetch;
     QPlainTextEdit *txtDefaultText;
     QPushButton *cmdOK;
     QPushButton *cmdCancel;

@@ -3,8 +3,10 @@
 #include "ScriptedPrompt.h"
 #include "TestEnvironment.h"
 #include "settings/AppOptions.h"
+#include "settings/CommitMode.h"
 #include "settings/NullDisplay.h"
 #include "settings/OptionsFile.h"
+#include "settings/OracleOptions.h"
 #include "settings/ProgramSettings.h"
 #include "settings/frmOptions.h"
 #include "settings/modFunctions.h"
@@ -14,6 +16,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(AppOptionsRecord)
@@ -213,6 +216,43 @@ private slots:
         QCOMPARE(programSettings()->value("Results/NullText", "missing").toString(), QString());
         QVERIFY(!fileBytes(OptionsFile).contains("NULL"));
         setNullDisplayText("(null)");
+    }
+
+    // The commit mode and the Oracle client's settings: kept in the program's settings on
+    // OK, not in the options file; Cancel keeps them; the library can be chosen in a dialog.
+    void sessionAndOracleOptions() {
+        QVERIFY(!manualCommit());
+        QCOMPARE(rowsPerFetchOption(), 1000);
+        {
+            frmOptions dialog;
+            QCOMPARE(dialog.cboCommit->currentText(), QString("Automatic"));
+            dialog.cboCommit->setCurrentIndex(1);
+            dialog.spnRowsPerFetch->setValue(50);
+            dialog.cmdCancel->click();
+        }
+        QVERIFY(!manualCommit());
+        QCOMPARE(rowsPerFetchOption(), 1000);
+        {
+            frmOptions dialog;
+            dialog.cboCommit->setCurrentText("Manual");
+            dialog.spnRowsPerFetch->setValue(250);
+            prompt.fileAnswers.enqueue("/opt/oracle/instantclient_19_19/libclntsh.so.19.1");
+            dialog.cmdBrowseLibrary->click();
+            QCOMPARE(dialog.txtClientLibrary->text(),
+                     QString("/opt/oracle/instantclient_19_19/libclntsh.so.19.1"));
+            dialog.cmdOK->click();
+        }
+        QVERIFY(manualCommit());
+        QCOMPARE(rowsPerFetchOption(), 250);
+        QCOMPARE(oracleClientLibraryOption(),
+                 QString("/opt/oracle/instantclient_19_19/libclntsh.so.19.1"));
+        frmOptions dialog;
+        QCOMPARE(dialog.cboCommit->currentText(), QString("Manual"));
+        QCOMPARE(dialog.spnRowsPerFetch->value(), 250);
+        QVERIFY(!fileBytes(OptionsFile).contains("libclntsh"));
+        setManualCommit(false);
+        setRowsPerFetchOption(kDefaultRowsPerFetch);
+        setOracleClientLibraryOption({});
     }
 
     void okStoresAndSavesCancelDiscards() {

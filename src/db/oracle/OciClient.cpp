@@ -119,7 +119,7 @@ Client loadClient(const std::vector<std::string> &candidates) {
         client.problem = "Oracle client library not found. Install Oracle Instant Client (Basic "
                          "or Basic Light) and put its folder in LD_LIBRARY_PATH (or register it "
                          "with ldconfig), set ORACLE_HOME for a full client, or name the library "
-                         "in Options.";
+                         "in View > Options..., Oracle.";
     return client;
 }
 
