@@ -60,6 +60,13 @@ private slots:
 
     // Through the client library: autocommit by the call's mode, manual commit by
     // OCITransCommit and OCITransRollback.
+    // Oracle writes ".5" and "-.25"; both engines show "0.5" and "-0.25".
+    void numbersBelowOne() {
+        const auto session = logOn();
+        QCOMPARE(recordsetCells(*session->query("SELECT 1/2, -1/4, 0, 12.5 FROM dual", 0)),
+                 QString("0.5,-0.25,0,12.5"));
+    }
+
     void unboundPlaceholders() {
         const auto session = logOn();
         QCOMPARE(failure([&] { session->query("SELECT ename FROM emp WHERE empno = :id", 0); }),

@@ -74,6 +74,7 @@ void OracleCursor::describe(int batchRows) {
         case kTypeFloat:
         case kTypeDouble:
             field.type = FieldType::Numeric;
+            column.number = true;
             column.slot = 128; // NUMBER's text never needs more than 64 characters
             break;
         case kTypeDate:
@@ -229,6 +230,12 @@ bool OracleCursor::fetch(Recordset &into, std::size_t maxRows) {
                         std::string cut(value); // longer than the program reads of a LONG
                         cut += "…";
                         into.appendCell(field, cut);
+                    } else if (column.number &&
+                               (value.starts_with('.') || value.starts_with("-."))) {
+                        // The same text as the embedded engine and the grid's users expect.
+                        number_.assign(value.starts_with('-') ? "-0" : "0");
+                        number_.append(value.substr(value.starts_with('-') ? 1 : 0));
+                        into.appendCell(field, number_);
                     } else {
                         into.appendCell(field, value);
                     }

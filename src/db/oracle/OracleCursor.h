@@ -36,11 +36,13 @@ private:
         std::vector<oci::ub2> lengths, codes;
         std::vector<oci::OCILobLocator *> locators;
         std::string placeholder; // shown for types read no further
+        bool number = false;     // Oracle writes ".5"; the program shows "0.5"
     };
     void describe(int batchRows);
     void appendLob(Recordset &into, int field, Column &column, std::size_t row);
 
     std::unique_ptr<Statement> statement_;
+    std::string number_; // a number's text with its leading 0
     std::vector<Field> fields_;
     std::vector<Column> columns_;
     std::size_t batchRows_ = 0;

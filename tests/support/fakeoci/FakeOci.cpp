@@ -550,7 +550,15 @@ FAKE_API sword OCIStmtFetch2(Stmt *s, Error *err, ub4 rows, ub2, sb4, ub4) {
             }
             for (std::size_t i = 0; i < s->defines.size(); ++i) {
                 const Define &d = s->defines[i];
-                const auto value = s->batch->cell(s->batchRow, static_cast<int>(i));
+                auto value = s->batch->cell(s->batchRow, static_cast<int>(i));
+                // Oracle writes a NUMBER below 1 without its 0: ".5", "-.25".
+                std::string oracleNumber;
+                if (value && s->columns[i].type == 2 &&
+                    (value->starts_with("0.") || value->starts_with("-0."))) {
+                    oracleNumber = value->starts_with('-') ? "-" : "";
+                    oracleNumber.append(value->substr(value->find('.')));
+                    value = oracleNumber;
+                }
                 d.indicators[n] = value ? 0 : -1;
                 if (d.codes)
                     d.codes[n] = value ? 0 : 1405;
