@@ -60,6 +60,16 @@ private slots:
 
     // Through the client library: autocommit by the call's mode, manual commit by
     // OCITransCommit and OCITransRollback.
+    // A log-on whose session settings fail ends its server session before it reports.
+    void failedSettingsLeaveNoSession() {
+        logOn(); // the client library loaded, its session gone again
+        const auto open = fakeHook<unsigned long (*)()>("fakeoci_open_connections");
+        const unsigned long before = open();
+        QCOMPARE(failure([&] { logOn("ORCL", "noalter"); }),
+                 QString("ORA-01031: insufficient privileges"));
+        QCOMPARE(open(), before);
+    }
+
     // Oracle writes ".5" and "-.25"; both engines show "0.5" and "-0.25".
     void numbersBelowOne() {
         const auto session = logOn();

@@ -82,10 +82,16 @@ public:
             throw AppError(kErrGeneral, kOracleSource, logonMessage(code, message));
         }
         // Dates, timestamps and numbers read the same whatever the client's language settings.
-        execute("ALTER SESSION SET NLS_DATE_FORMAT = 'YYYY-MM-DD HH24:MI:SS' "
-                "NLS_TIMESTAMP_FORMAT = 'YYYY-MM-DD HH24:MI:SS.FF' "
-                "NLS_TIMESTAMP_TZ_FORMAT = 'YYYY-MM-DD HH24:MI:SS.FF TZR' "
-                "NLS_NUMERIC_CHARACTERS = '.,'");
+        try {
+            execute("ALTER SESSION SET NLS_DATE_FORMAT = 'YYYY-MM-DD HH24:MI:SS' "
+                    "NLS_TIMESTAMP_FORMAT = 'YYYY-MM-DD HH24:MI:SS.FF' "
+                    "NLS_TIMESTAMP_TZ_FORMAT = 'YYYY-MM-DD HH24:MI:SS.FF TZR' "
+                    "NLS_NUMERIC_CHARACTERS = '.,'");
+        } catch (...) {
+            // The server session ends here; none is left open behind a failed log-on.
+            close();
+            throw;
+        }
     }
     ~OracleSession() override { close(); }
 

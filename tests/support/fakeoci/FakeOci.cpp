@@ -47,6 +47,7 @@ struct Env {};
 
 struct SvcCtx {
     std::unique_ptr<bm::db::EmbeddedSession> session;
+    std::string user;
     std::atomic<bool> dropped{false};
     // A break stops the call in progress, and only that one: none is pending afterwards.
     std::mutex callMutex;
@@ -230,6 +231,11 @@ FAKE_API void fakeoci_drop_connections() {
         svc->dropped = true;
 }
 
+FAKE_API unsigned long fakeoci_open_connections() {
+    std::lock_guard lock(connectionsMutex);
+    return connections.size();
+}
+
 FAKE_API unsigned long fakeoci_round_trips() {
     return roundTrips.load();
 }
@@ -385,6 +391,7 @@ FAKE_API sword OCILogon2(Env *, Error *err, SvcCtx **svc, const OraText *user, u
     try {
         auto connection = std::make_unique<SvcCtx>();
         connection->session = std::make_unique<bm::db::EmbeddedSession>(path, name);
+        connection->user = upper(name);
         // As a server: changes wait for a commit, asked for by the call's mode or by
         // OCITransCommit.
         connection->session->setAutoCommit(false);
@@ -453,7 +460,7 @@ FAKE_API sword OCIStmtExecute(SvcCtx *svc, Stmt *s, Error *err, ub4 iterations, 
     // The session settings of the log-on: this server's dates already read as the engine
     // writes them.
     if (startsWithWord(s->sql, "ALTER") && upper(s->sql).find("ALTER SESSION") == 0)
-        return kSuccess;
+        return svc->user == "NOALTER" ? fail(err, "ORA-01031: insufficient privileges") : kSuccess;
     try {
         // The bound values as they are now; text the engine converts, as the server does.
         bm::db::BindValues values;
