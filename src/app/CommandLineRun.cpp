@@ -230,6 +230,8 @@ int runCommandLine(const QStringList &arguments) {
             saved.cancelWriting();
         return 3;
     }
+    for (const QString &warning : Take_Warnings())
+        standardError() << "Warning: " << warning << Qt::endl;
     // The script is one transaction (DDL commits as it goes, as Oracle's does), settled at
     // the end.
     try {

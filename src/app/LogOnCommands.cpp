@@ -72,6 +72,11 @@ bool MDIMain::logOnOnce() {
         return false;
     }
     rememberConnection({UserID, ServiceName, kept});
+    // A password about to expire, say: told at once, since no window shows messages yet.
+    if (const QStringList warnings = Take_Warnings(); !warnings.isEmpty())
+        bm::Prompt::current().message(
+            QMessageBox::Information, QMessageBox::Ok, QCoreApplication::applicationName(),
+            "Logged on to \"" + ServiceName + "\"; the database says:\n\n" + warnings.join('\n'));
     schemaNames_->setConnected(true);
     statusPanel(2)->setText(ServiceName);
     statusPanel(3)->setText(UserID);

@@ -122,6 +122,11 @@ std::int64_t Connection::execute(std::string_view sql) {
     return session().execute(sql);
 }
 
+std::vector<std::string> Connection::takeWarnings() {
+    const auto lock = turn();
+    return state() == kStateOpen ? session().takeWarnings() : std::vector<std::string>{};
+}
+
 void Connection::setAutoCommit(bool on) {
     const auto lock = turn();
     session().setAutoCommit(on);

@@ -53,6 +53,8 @@ public:
     std::unique_ptr<Cursor> open(std::string_view sql, const std::vector<sql::Token> &tokens,
                                  const BindValues &binds = {});
 
+    // The session's warnings since last asked (see Session::takeWarnings).
+    std::vector<std::string> takeWarnings();
     // Manual commit or autocommit, and ending the session's transaction (see Session).
     void setAutoCommit(bool on);
     // The session's mode (true when closed); read on the worker.

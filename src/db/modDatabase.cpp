@@ -157,6 +157,21 @@ void Rollback_Changes() {
     });
 }
 
+QStringList Take_Warnings() {
+    QStringList said;
+    if (!cnDatabase)
+        return said;
+    try {
+        for (const std::string &warning : onTheConnection(
+                 [](bm::db::Connection &connection) { return connection.takeWarnings(); }))
+            said << QString::fromStdString(warning);
+    } catch (...) {
+        said << "The database's warnings could not be read: " +
+                    QString::fromStdString(bm::currentError().description());
+    }
+    return said;
+}
+
 bool Uncommitted_Changes() {
     return cnDatabase && cnDatabase->hasUncommittedChanges();
 }

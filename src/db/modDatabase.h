@@ -7,6 +7,7 @@
 #include "db/core/ConnectionString.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -36,6 +37,9 @@ std::unique_ptr<bm::db::Recordset> Get_Recordset(const QString &SQL, qint32 MaxR
 // Commits or rolls back the session's changes; failures go to the caller labelled.
 void Commit_Changes();
 void Rollback_Changes();
+// What the database said of calls that succeeded with information since last asked (the
+// log-on's warnings, say).
+QStringList Take_Warnings();
 // True while the session has changes waiting for a commit (from any thread).
 bool Uncommitted_Changes();
 // Puts the open session in manual or automatic commit (turning automatic commits what waits).

@@ -150,6 +150,7 @@ void BatchExecutor::run(const BatchRequest &request) {
             Run_SELECT_Query(request, statement);
         } else
             Run_General_Query(request, statement);
+        reportWarnings();
         if (request.history)
             request.history->record(
                 {0, batch, when, request.dataSource, request.user, statement.text.trimmed(),
@@ -163,6 +164,17 @@ void BatchExecutor::run(const BatchRequest &request) {
     const bool cancelled = cancelled_;
     active_ = false;
     emit batchFinished(cancelled);
+}
+
+void BatchExecutor::reportWarnings() {
+    if (!cnDatabase || cnDatabase->state() != bm::db::Connection::kStateOpen)
+        return;
+    try {
+        for (const std::string &warning : cnDatabase->takeWarnings())
+            emit message("Warning: " + QString::fromStdString(warning));
+    } catch (...) {
+        emit message("The database's warnings could not be read: " + describe(bm::currentError()));
+    }
 }
 
 void BatchExecutor::failed(const QString &statement) {

@@ -148,6 +148,8 @@ private:
     // Asks the window for the file to write and waits for the answer (or a cancel).
     QString askForFile();
     PlanResult fetchPlan(const QString &statement);
+    // What the database said of the statement that succeeded all the same, as messages.
+    void reportWarnings();
     // A failure of the running statement: "Query cancelled." when the user stopped it.
     void failed(const QString &statement);
     void reportProgress(qint64 rows, bool force);

@@ -435,6 +435,16 @@ private slots:
         if (service != "ORCL")
             return;
 
+        // A statement that succeeds with a warning shows it in the messages pane.
+        query->chkShowPlan->click();
+        query->txtSQL->setPlainText("CREATE OR REPLACE PROCEDURE raise_all IS BEGIN NULL; END;");
+        QTest::keyClick(main.get(), Qt::Key_F5);
+        QVERIFY(waitForRun(*query));
+        QVERIFY2(query->txtMessage->toPlainText().contains(
+                     "Warning: ORA-24344: success with compilation error"),
+                 qPrintable(query->txtMessage->toPlainText()));
+        query->chkShowPlan->click();
+
         // The database drops the connection: the statement fails, the status says so, and a
         // new log-on works without a restart.
         query->chkShowPlan->click();

@@ -70,6 +70,19 @@ private slots:
         QCOMPARE(open(), before);
     }
 
+    // A call that succeeds with information keeps what the server said, to be shown once.
+    void warningsAreKept() {
+        const auto expiring = logOn("ORCL", "expiring");
+        QCOMPARE(expiring->takeWarnings(),
+                 std::vector<std::string>{"ORA-28002: the password will expire within 7 days"});
+        QVERIFY(expiring->takeWarnings().empty());
+        expiring->execute("CREATE OR REPLACE PROCEDURE raise_all IS BEGIN NULL; END;");
+        QCOMPARE(expiring->takeWarnings(),
+                 std::vector<std::string>{"ORA-24344: success with compilation error"});
+        expiring->query("SELECT 1 FROM dual", 0);
+        QVERIFY(expiring->takeWarnings().empty());
+    }
+
     // Oracle writes ".5" and "-.25"; both engines show "0.5" and "-0.25".
     void numbersBelowOne() {
         const auto session = logOn();

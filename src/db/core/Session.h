@@ -73,6 +73,10 @@ public:
     // True while the running statement waits for a lock that another program holds.
     virtual bool waitingForLock() const noexcept { return false; }
 
+    // What the database said of statements that succeeded all the same (a view created with
+    // errors, a password about to expire), since this was last asked; each said once.
+    virtual std::vector<std::string> takeWarnings() { return {}; }
+
     // Manual commit: changes wait for commit() or rollback() (or COMMIT and ROLLBACK in SQL);
     // DDL commits them first, as Oracle's does. Turning autocommit back on commits them.
     virtual void setAutoCommit(bool on) = 0;

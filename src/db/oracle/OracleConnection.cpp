@@ -67,7 +67,12 @@ void OracleConnection::checkInterrupted() const {
 }
 
 void OracleConnection::check(sword rc) {
-    if (rc == kSuccess || rc == kSuccessWithInfo || rc == kNoData || rc == kNeedData)
+    if (rc == kSuccessWithInfo) {
+        if (auto [code, text] = errorText(err, kHtypeError); !text.empty())
+            warnings.push_back(std::move(text));
+        return;
+    }
+    if (rc == kSuccess || rc == kNoData || rc == kNeedData)
         return;
     if (rc == kInvalidHandle)
         throw AppError(kErrGeneral, kOracleSource,

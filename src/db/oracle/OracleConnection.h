@@ -40,6 +40,9 @@ public:
     oci::OCISvcCtx *svc = nullptr;
     std::atomic<bool> lost{false};
     std::atomic<bool> interrupted{false};
+    // What the server said of calls that succeeded with information (OCI_SUCCESS_WITH_INFO):
+    // a view or procedure created with errors, a password about to expire.
+    std::vector<std::string> warnings;
 };
 
 // One prepared statement, released when it goes.

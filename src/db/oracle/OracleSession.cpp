@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <utility>
 
 namespace bm::db {
 
@@ -81,6 +82,9 @@ public:
             release();
             throw AppError(kErrGeneral, kOracleSource, logonMessage(code, message));
         }
+        if (rc == kSuccessWithInfo) // the password will expire soon, say
+            if (auto [code, message] = errorText(err, kHtypeError); !message.empty())
+                warnings.push_back(std::move(message));
         // Dates, timestamps and numbers read the same whatever the client's language settings.
         try {
             execute("ALTER SESSION SET NLS_DATE_FORMAT = 'YYYY-MM-DD HH24:MI:SS' "
@@ -158,6 +162,7 @@ public:
             f.OCIBreak(svc, breakErr_);
     }
     void clearInterrupt() noexcept override { interrupted = false; }
+    std::vector<std::string> takeWarnings() override { return std::exchange(warnings, {}); }
 
     void setAutoCommit(bool on) override {
         if (on && uncommitted_)

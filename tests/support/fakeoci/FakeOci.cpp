@@ -140,6 +140,13 @@ std::string upper(std::string text) {
 }
 
 // An error of the engine as the server reports it: its ORA number and text.
+// A call that succeeded with information, as OCI_SUCCESS_WITH_INFO reports it.
+sword info(Error *err, const std::string &text) {
+    if (err)
+        err->set(std::atoi(text.c_str() + 4), text);
+    return kSuccessWithInfo;
+}
+
 sword fail(Error *err, const std::string &text) {
     sb4 code = 20000;
     if (text.rfind("ORA-", 0) == 0)
@@ -398,7 +405,9 @@ FAKE_API sword OCILogon2(Env *, Error *err, SvcCtx **svc, const OraText *user, u
         *svc = connection.release();
         std::lock_guard lock(connectionsMutex);
         connections.insert(*svc);
-        return kSuccess;
+        return upper(name) == "EXPIRING"
+                   ? info(err, "ORA-28002: the password will expire within 7 days")
+                   : kSuccess;
     } catch (const bm::AppError &e) {
         return fail(err, "ORA-12514: TNS:listener does not currently know of service requested "
                          "(" +
@@ -459,6 +468,11 @@ FAKE_API sword OCIStmtExecute(SvcCtx *svc, Stmt *s, Error *err, ub4 iterations, 
         return fail(err, "ORA-00911: invalid character");
     // The session settings of the log-on: this server's dates already read as the engine
     // writes them.
+    // The stand-in compiles no PL/SQL: a procedure is "created with compilation errors", as
+    // Oracle reports one whose body does not compile.
+    if (upper(s->sql).rfind("CREATE OR REPLACE PROCEDURE", 0) == 0 ||
+        upper(s->sql).rfind("CREATE PROCEDURE", 0) == 0)
+        return info(err, "ORA-24344: success with compilation error");
     if (startsWithWord(s->sql, "ALTER") && upper(s->sql).find("ALTER SESSION") == 0)
         return svc->user == "NOALTER" ? fail(err, "ORA-01031: insufficient privileges") : kSuccess;
     try {
