@@ -70,6 +70,22 @@ private slots:
         QCOMPARE(open(), before);
     }
 
+    // After a lost connection the client's statement handles are still released.
+    void lostConnectionReleasesHandles() {
+        logOn(); // the client library loaded
+        const auto statements = fakeHook<unsigned long (*)()>("fakeoci_open_statements");
+        const unsigned long statementsBefore = statements();
+        {
+            const auto session = logOn();
+            const auto cursor = session->open("SELECT * FROM emp");
+            QCOMPARE(statements(), statementsBefore + 1);
+            fakeHook<void (*)()>("fakeoci_drop_connections")();
+            QVERIFY(
+                failure([&] { session->query("SELECT 1 FROM dual", 0); }).contains("ORA-03113"));
+        }
+        QCOMPARE(statements(), statementsBefore);
+    }
+
     // A call that succeeds with information keeps what the server said, to be shown once.
     void warningsAreKept() {
         const auto expiring = logOn("ORCL", "expiring");

@@ -105,7 +105,8 @@ Statement::Statement(OracleConnection &c, std::string_view sql) : connection(c) 
 }
 
 Statement::~Statement() {
-    if (handle && !connection.lost)
+    // Released on the client even after the connection was lost: the handle is the client's.
+    if (handle)
         connection.f.OCIStmtRelease(handle, connection.err, nullptr, 0, kDefault);
 }
 

@@ -102,6 +102,8 @@ public:
     bool isOpen() const override { return svc != nullptr && !lost; }
 
     void close() noexcept override {
+        // A lost connection is not logged off (a dead network could hold the call up); freeing
+        // the environment frees what the client holds of it.
         if (svc && !lost)
             f.OCILogoff(svc, err);
         svc = nullptr;

@@ -30,7 +30,7 @@ namespace {
 
 constexpr ub2 kStr = kTypeStr, kClob = kTypeClob, kBlob = kTypeBlob;
 
-std::atomic<unsigned long> roundTrips{0}, largestFetch{0};
+std::atomic<unsigned long> roundTrips{0}, largestFetch{0}, openStatements{0};
 // The most a LOB read hands back at once, so that reading in pieces is exercised.
 constexpr std::size_t kLobPiece = 1000;
 
@@ -238,6 +238,10 @@ FAKE_API void fakeoci_drop_connections() {
         svc->dropped = true;
 }
 
+FAKE_API unsigned long fakeoci_open_statements() {
+    return openStatements.load();
+}
+
 FAKE_API unsigned long fakeoci_open_connections() {
     std::lock_guard lock(connectionsMutex);
     return connections.size();
@@ -443,10 +447,13 @@ FAKE_API sword OCIStmtPrepare2(SvcCtx *svc, Stmt **stmt, Error *err, const OraTe
             break;
         }
     *stmt = s.release();
+    ++openStatements;
     return kSuccess;
 }
 
 FAKE_API sword OCIStmtRelease(Stmt *stmt, Error *, const OraText *, ub4, ub4) {
+    if (stmt)
+        --openStatements;
     delete stmt;
     return kSuccess;
 }

@@ -13,6 +13,8 @@
 extern "C" {
 // Every open connection fails from now on as a dropped network connection does (ORA-03113).
 void fakeoci_drop_connections();
+// Statements prepared and not yet released.
+unsigned long fakeoci_open_statements();
 // Server sessions logged on and not yet logged off.
 unsigned long fakeoci_open_connections();
 // Round trips served so far: executes, array fetches and LOB reads.
