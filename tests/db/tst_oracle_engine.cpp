@@ -70,6 +70,16 @@ private slots:
         QCOMPARE(open(), before);
     }
 
+    // An error that is not one of the known numbers still counts as a lost connection when
+    // the server's status says so.
+    void lostConnectionByServerStatus() {
+        const auto session = logOn();
+        fakeHook<void (*)()>("fakeoci_end_sessions")();
+        const QString said = failure([&] { session->query("SELECT 1 FROM dual", 0); });
+        QVERIFY2(said.startsWith("ORA-00603") && said.contains("was lost"), qPrintable(said));
+        QVERIFY(!session->isOpen());
+    }
+
     // After a lost connection the client's statement handles are still released.
     void lostConnectionReleasesHandles() {
         logOn(); // the client library loaded

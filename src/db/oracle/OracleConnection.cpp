@@ -66,6 +66,18 @@ void OracleConnection::checkInterrupted() const {
                        "The connection to the database was lost. Log on again.");
 }
 
+bool OracleConnection::serverGone() const {
+    if (!svc)
+        return false;
+    void *server = nullptr;
+    if (f.OCIAttrGet(svc, kHtypeSvcCtx, &server, nullptr, kAttrServer, err) != kSuccess || !server)
+        return false;
+    ub4 status = 1;
+    if (f.OCIAttrGet(server, kHtypeServer, &status, nullptr, kAttrServerStatus, err) != kSuccess)
+        return false;
+    return status == kServerNotConnected;
+}
+
 void OracleConnection::check(sword rc) {
     if (rc == kSuccessWithInfo) {
         if (auto [code, text] = errorText(err, kHtypeError); !text.empty())
@@ -80,7 +92,8 @@ void OracleConnection::check(sword rc) {
     const auto [code, text] = errorText(err, kHtypeError);
     if (code == 1013)
         throw cancelledError(kOracleSource);
-    if (isConnectionLost(code)) {
+    // Beyond the numbers known to mean a lost connection, the server's status tells.
+    if (isConnectionLost(code) || serverGone()) {
         lost = true;
         throw AppError(kErrGeneral, kOracleSource,
                        text + "\nThe connection to the database was lost. Log on again.");

@@ -31,6 +31,8 @@ public:
     // connection also closes the session), anything the server said of the statement as
     // kErrStatementRejected.
     void check(oci::sword rc);
+    // The server reports the connection gone (OCI_ATTR_SERVER_STATUS).
+    bool serverGone() const;
     // Raises the cancel before a call when the session was interrupted.
     void checkInterrupted() const;
 

@@ -156,7 +156,13 @@ sword fail(Error *err, const std::string &text) {
     return kError;
 }
 
+// How the next call on a dropped connection fails: the network gone (ORA-03113), or the server
+// session ended by the server (ORA-00603).
+std::atomic<bool> endedByServer{false};
+
 sword dropped(Error *err) {
+    if (endedByServer)
+        return fail(err, "ORA-00603: ORACLE server session terminated by fatal error");
     return fail(err, "ORA-03113: end-of-file on communication channel\nProcess ID: 0\nSession ID: "
                      "0 Serial number: 0");
 }
@@ -233,9 +239,15 @@ void readBatch(Stmt &s, std::size_t rows) {
 } // namespace
 
 FAKE_API void fakeoci_drop_connections() {
+    endedByServer = false;
     std::lock_guard lock(connectionsMutex);
     for (SvcCtx *svc : connections)
         svc->dropped = true;
+}
+
+FAKE_API void fakeoci_end_sessions() {
+    fakeoci_drop_connections();
+    endedByServer = true;
 }
 
 FAKE_API unsigned long fakeoci_open_statements() {

@@ -13,6 +13,9 @@
 extern "C" {
 // Every open connection fails from now on as a dropped network connection does (ORA-03113).
 void fakeoci_drop_connections();
+// Every open connection's server session ends: the next call fails with ORA-00603, an error
+// the client knows only by the server's status.
+void fakeoci_end_sessions();
 // Statements prepared and not yet released.
 unsigned long fakeoci_open_statements();
 // Server sessions logged on and not yet logged off.
