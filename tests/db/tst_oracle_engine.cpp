@@ -70,6 +70,17 @@ private slots:
         QCOMPARE(open(), before);
     }
 
+    // Temporary LOBs are freed once read, so the server's temporary space does not fill.
+    void temporaryLobsAreFreed() {
+        const auto session = logOn();
+        const auto held = fakeHook<long (*)()>("fakeoci_temporary_lobs");
+        const long before = held();
+        const auto rows = session->query("SELECT ename AS tclob_name FROM emp ORDER BY empno", 0);
+        QCOMPARE(rows->recordCount(), std::size_t(14));
+        QCOMPARE(QString::fromStdString(std::string(*rows->cell(0, 0))), QString("SMITH"));
+        QCOMPARE(held(), before);
+    }
+
     // An error that is not one of the known numbers still counts as a lost connection when
     // the server's status says so.
     void lostConnectionByServerStatus() {

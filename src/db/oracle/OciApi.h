@@ -18,6 +18,7 @@ using ub4 = unsigned int;
 using sb4 = signed int;
 using ub8 = unsigned long;
 using sword = int;
+using boolean = int;
 using OraText = unsigned char;
 
 struct OCIEnv;
@@ -140,6 +141,8 @@ struct Functions {
                             ub2 *, ub2 *, ub4);
     sword (*OCILobRead2)(OCISvcCtx *, OCIError *, OCILobLocator *, ub8 *, ub8 *, ub8, void *, ub8,
                          ub1, void *, CallbackLobRead2, ub2, ub1);
+    sword (*OCILobIsTemporary)(OCIEnv *, OCIError *, OCILobLocator *, boolean *);
+    sword (*OCILobFreeTemporary)(OCISvcCtx *, OCIError *, OCILobLocator *);
     sword (*OCIBindByName)(OCIStmt *, OCIBind **, OCIError *, const OraText *, sb4, void *, sb4,
                            ub2, void *, ub2 *, ub2 *, ub4, ub4 *, ub4);
     sword (*OCIBreak)(void *, OCIError *);

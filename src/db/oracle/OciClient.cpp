@@ -43,6 +43,8 @@ std::string resolveFunctions(void *library, Functions &f) {
     BM_OCI_REQUIRE(OCIParamGet)
     BM_OCI_REQUIRE(OCIDefineByPos)
     BM_OCI_REQUIRE(OCILobRead2)
+    BM_OCI_REQUIRE(OCILobIsTemporary)
+    BM_OCI_REQUIRE(OCILobFreeTemporary)
     BM_OCI_REQUIRE(OCIBindByName)
     BM_OCI_REQUIRE(OCIBreak)
     BM_OCI_REQUIRE(OCITransCommit)

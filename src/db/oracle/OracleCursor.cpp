@@ -196,6 +196,12 @@ void OracleCursor::appendLob(Recordset &into, int field, Column &column, std::si
         piece = kNextPiece;
     }
     into.appendCell(field, lobBuffer_);
+    // A LOB the statement made (TO_CLOB, an XML result) lives in the server's temporary space
+    // until freed; read, it is freed at once.
+    boolean temporary = 0;
+    if (c.f.OCILobIsTemporary(c.env, c.err, column.locators[row], &temporary) == kSuccess &&
+        temporary)
+        c.check(c.f.OCILobFreeTemporary(c.svc, c.err, column.locators[row]));
 }
 
 bool OracleCursor::fetch(Recordset &into, std::size_t maxRows) {

@@ -78,6 +78,7 @@ struct Column {
     ub2 type = 1;
     ub1 form = 1;
     ub2 size = 4000;
+    bool temporary = false; // a LOB the statement makes (TCLOB_)
 };
 
 struct Define {
@@ -118,7 +119,11 @@ struct Param {
 struct Lob {
     std::string data;
     std::size_t position = 0;
+    bool temporary = false; // made by the statement; counted until freed
 };
+
+// Temporary LOBs handed out and not freed: the server's TEMP space they hold.
+std::atomic<long> temporaryLobs{0};
 
 bool startsWithWord(const std::string &text, const char *word) {
     const std::size_t start = text.find_first_not_of(" \t\r\n(");
@@ -199,14 +204,15 @@ Column describe(const bm::db::Field &field, bm::db::FieldType seen) {
         const char *prefix;
         ub2 type;
         ub1 form;
-    } prefixes[] = {{"NCLOB_", 112, 2}, {"CLOB_", 112, 1}, {"BLOB_", 113, 1}, {"RAW_", 23, 1},
-                    {"TS_", 187, 1},    {"IYM_", 189, 1},  {"IDS_", 190, 1},  {"ROWID_", 104, 1},
-                    {"LONG_", 8, 1},    {"CHAR_", 96, 1},  {"NVC_", 1, 2}};
+    } prefixes[] = {{"TCLOB_", 112, 1}, {"NCLOB_", 112, 2}, {"CLOB_", 112, 1}, {"BLOB_", 113, 1},
+                    {"RAW_", 23, 1},    {"TS_", 187, 1},    {"IYM_", 189, 1},  {"IDS_", 190, 1},
+                    {"ROWID_", 104, 1}, {"LONG_", 8, 1},    {"CHAR_", 96, 1},  {"NVC_", 1, 2}};
     for (const auto &p : prefixes)
         if (name.rfind(p.prefix, 0) == 0) {
             c.type = p.type;
             c.form = p.form;
             c.size = p.type == 23 ? 2000 : p.type == 96 ? 10 : 4000;
+            c.temporary = std::string_view(p.prefix) == "TCLOB_";
             return c;
         }
     switch (seen) {
@@ -243,6 +249,23 @@ FAKE_API void fakeoci_drop_connections() {
     std::lock_guard lock(connectionsMutex);
     for (SvcCtx *svc : connections)
         svc->dropped = true;
+}
+
+FAKE_API sword OCILobIsTemporary(Env *, Error *, Lob *lob, boolean *temporary) {
+    *temporary = lob->temporary ? 1 : 0;
+    return kSuccess;
+}
+
+FAKE_API sword OCILobFreeTemporary(SvcCtx *, Error *err, Lob *lob) {
+    if (!lob->temporary)
+        return fail(err, "ORA-22275: invalid LOB locator specified");
+    lob->temporary = false;
+    --temporaryLobs;
+    return kSuccess;
+}
+
+FAKE_API long fakeoci_temporary_lobs() {
+    return temporaryLobs.load();
 }
 
 FAKE_API void fakeoci_end_sessions() {
@@ -311,7 +334,7 @@ FAKE_API sword OCIDescriptorAlloc(const void *, void **descriptor, ub4 type, siz
 
 FAKE_API sword OCIDescriptorFree(void *descriptor, ub4 type) {
     if (type == kDtypeLob)
-        delete static_cast<Lob *>(descriptor);
+        delete static_cast<Lob *>(descriptor); // a temporary LOB not freed stays counted
     else if (type == kDtypeParam)
         delete static_cast<Param *>(descriptor);
     else
@@ -620,6 +643,10 @@ FAKE_API sword OCIStmtFetch2(Stmt *s, Error *err, ub4 rows, ub2, sb4, ub4) {
                         d.lengths[n] = static_cast<ub2>(length);
                 } else {
                     Lob *lob = static_cast<Lob **>(d.buffer)[n];
+                    // A temporary LOB the locator held before stays counted until freed.
+                    lob->temporary = value && s->columns[i].temporary;
+                    if (lob->temporary)
+                        ++temporaryLobs;
                     lob->data = !value            ? std::string()
                                 : d.type == kBlob ? fromHex(*value)
                                                   : std::string(*value);

@@ -16,6 +16,8 @@ void fakeoci_drop_connections();
 // Every open connection's server session ends: the next call fails with ORA-00603, an error
 // the client knows only by the server's status.
 void fakeoci_end_sessions();
+// Temporary LOBs handed out by fetches and not yet freed.
+long fakeoci_temporary_lobs();
 // Statements prepared and not yet released.
 unsigned long fakeoci_open_statements();
 // Server sessions logged on and not yet logged off.
