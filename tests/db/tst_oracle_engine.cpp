@@ -70,6 +70,14 @@ private slots:
         QCOMPARE(open(), before);
     }
 
+    // A cancel that came when no call ran leaves no break behind: the next statement runs.
+    void breakWithNothingRunning() {
+        const auto session = logOn();
+        session->interrupt();
+        session->clearInterrupt();
+        QCOMPARE(recordsetCells(*session->query("SELECT 1 FROM dual", 0)), QString("1"));
+    }
+
     // Temporary LOBs are freed once read, so the server's temporary space does not fill.
     void temporaryLobsAreFreed() {
         const auto session = logOn();

@@ -146,6 +146,7 @@ struct Functions {
     sword (*OCIBindByName)(OCIStmt *, OCIBind **, OCIError *, const OraText *, sb4, void *, sb4,
                            ub2, void *, ub2 *, ub2 *, ub4, ub4 *, ub4);
     sword (*OCIBreak)(void *, OCIError *);
+    sword (*OCIReset)(void *, OCIError *);
     sword (*OCITransCommit)(OCISvcCtx *, OCIError *, ub4);
     sword (*OCITransRollback)(OCISvcCtx *, OCIError *, ub4);
     // Optional: missing from old clients.

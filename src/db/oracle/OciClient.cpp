@@ -47,6 +47,7 @@ std::string resolveFunctions(void *library, Functions &f) {
     BM_OCI_REQUIRE(OCILobFreeTemporary)
     BM_OCI_REQUIRE(OCIBindByName)
     BM_OCI_REQUIRE(OCIBreak)
+    BM_OCI_REQUIRE(OCIReset)
     BM_OCI_REQUIRE(OCITransCommit)
     BM_OCI_REQUIRE(OCITransRollback)
 #undef BM_OCI_REQUIRE

@@ -160,10 +160,17 @@ public:
 
     void interrupt() noexcept override {
         interrupted = true;
-        if (svc && !lost)
+        if (svc && !lost) {
+            breakSent_ = true;
             f.OCIBreak(svc, breakErr_);
+        }
     }
-    void clearInterrupt() noexcept override { interrupted = false; }
+    void clearInterrupt() noexcept override {
+        // A break that reached no running call may still wait for the next one: reset.
+        if (breakSent_.exchange(false) && svc && !lost)
+            f.OCIReset(svc, breakErr_);
+        interrupted = false;
+    }
     std::vector<std::string> takeWarnings() override { return std::exchange(warnings, {}); }
 
     void setAutoCommit(bool on) override {
@@ -186,6 +193,7 @@ public:
 
 private:
     OCIError *breakErr_ = nullptr;
+    std::atomic<bool> breakSent_{false};
     bool autoCommit_ = true;
     std::atomic<bool> uncommitted_{false};
 

@@ -52,6 +52,9 @@ struct SvcCtx {
     // A break stops the call in progress, and only that one: none is pending afterwards.
     std::mutex callMutex;
     int calls = 0;
+    // A break sent while no call ran waits for the next call, which it cancels, unless
+    // OCIReset clears it first (as a real client's protocol may).
+    std::atomic<bool> pendingBreak{false};
 };
 
 // Marks a call in progress on a connection while it lives.
@@ -499,6 +502,8 @@ FAKE_API sword OCIStmtExecute(SvcCtx *svc, Stmt *s, Error *err, ub4 iterations, 
     if (svc->dropped)
         return dropped(err);
     const Call call(svc);
+    if (svc->pendingBreak.exchange(false))
+        return fail(err, "ORA-01013: user requested cancel of current operation");
     if (s->type != 1 && iterations == 0)
         return fail(err, "ORA-24333: zero iteration count");
     if (s->type == 1 && iterations != 0)
@@ -597,6 +602,8 @@ FAKE_API sword OCIStmtFetch2(Stmt *s, Error *err, ub4 rows, ub2, sb4, ub4) {
     if (s->svc->dropped)
         return dropped(err);
     const Call call(s->svc);
+    if (s->svc->pendingBreak.exchange(false))
+        return fail(err, "ORA-01013: user requested cancel of current operation");
     if (!s->cursor)
         return fail(err, "ORA-24338: statement handle not executed");
     for (const Define &d : s->defines)
@@ -685,6 +692,13 @@ FAKE_API sword OCIBreak(void *handle, Error *) {
     std::lock_guard lock(svc->callMutex);
     if (svc->calls > 0)
         svc->session->interrupt();
+    else
+        svc->pendingBreak = true;
+    return kSuccess;
+}
+
+FAKE_API sword OCIReset(void *handle, Error *) {
+    static_cast<SvcCtx *>(handle)->pendingBreak = false;
     return kSuccess;
 }
 

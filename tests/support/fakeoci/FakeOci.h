@@ -5,7 +5,8 @@
 // it knows contain "ORCL" (an alias, host:port/ORCL or a descriptor naming it); every password
 // but "tiger" is wrong; the user LOCKED is locked; the user NOALTER may not ALTER SESSION; the
 // user EXPIRING logs on with ORA-28002 as a warning. A procedure is created "with compilation
-// errors" (ORA-24344, a warning), since the stand-in compiles no PL/SQL. A
+// errors" (ORA-24344, a warning), since the stand-in compiles no PL/SQL. A break sent while no
+// call runs cancels the next call (ORA-01013) unless OCIReset comes first. A
 // column's heading picks the Oracle type it is described as when its prefix says so: CLOB_, NCLOB_,
 // BLOB_ (hex text served as bytes), RAW_, TS_, IYM_, IDS_, ROWID_, LONG_, CHAR_, NVC_; otherwise
 // NUMBER, DATE, RAW or VARCHAR2 by the values' type.
