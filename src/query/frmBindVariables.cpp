@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -19,6 +21,7 @@ using Kind = bm::db::BindValue::Kind;
 // The types in the order the lists show them.
 const Kind kKinds[] = {Kind::Text, Kind::Number, Kind::Date, Kind::Null};
 const char *const kKindNames[] = {"Text", "Number", "Date", "NULL"};
+constexpr int kRowsShown = 12; // beyond these the rows scroll
 
 // The values last given, by name as Oracle knows it (any case), for the session.
 QHash<QString, bm::db::BindValue> &remembered() {
@@ -35,19 +38,22 @@ QString keyOf(const QString &name) {
 frmBindVariables::frmBindVariables(const QStringList &names, QWidget *parent) : QDialog(parent) {
     setObjectName("frmBindVariables");
     setWindowTitle("Bind Variables");
-    auto *grid = new QGridLayout;
-    grid->addWidget(new QLabel("<b>Variable</b>", this), 0, 0);
-    grid->addWidget(new QLabel("<b>Value</b>", this), 0, 1);
-    grid->addWidget(new QLabel("<b>Type</b>", this), 0, 2);
+    // The rows scroll when a batch has more placeholders than the screen takes.
+    auto *table = new QWidget;
+    auto *grid = new QGridLayout(table);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(new QLabel("<b>Variable</b>", table), 0, 0);
+    grid->addWidget(new QLabel("<b>Value</b>", table), 0, 1);
+    grid->addWidget(new QLabel("<b>Type</b>", table), 0, 2);
     for (const QString &name : names) {
         const int line = static_cast<int>(rows.size()) + 1;
-        auto *label = new QLabel(":" + name, this);
-        auto *value = new QLineEdit(this);
+        auto *label = new QLabel(":" + name, table);
+        auto *value = new QLineEdit(table);
         value->setObjectName("txtBind_" + name);
         value->setAccessibleName("Value of :" + name);
         value->setMinimumWidth(220);
         label->setBuddy(value);
-        auto *type = new QComboBox(this);
+        auto *type = new QComboBox(table);
         type->setObjectName("cboBind_" + name);
         type->setAccessibleName("Type of :" + name);
         for (const char *kind : kKindNames)
@@ -80,7 +86,22 @@ frmBindVariables::frmBindVariables(const QStringList &names, QWidget *parent) : 
     connect(buttons.cancel, &QPushButton::clicked, this, &frmBindVariables::reject);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(hint);
-    layout->addLayout(grid);
+    if (names.size() > kRowsShown) {
+        auto *scroll = new QScrollArea(this);
+        scroll->setObjectName("scrBindVariables");
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidget(table);
+        scroll->setMinimumHeight(table->sizeHint().height() * kRowsShown /
+                                 static_cast<int>(names.size() + 1));
+        // As wide as the rows with the scroll bar beside them: nothing cut, no sideways scroll.
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setMinimumWidth(table->sizeHint().width() +
+                                scroll->verticalScrollBar()->sizeHint().width());
+        layout->addWidget(scroll, 1);
+    } else {
+        layout->addWidget(table);
+    }
     layout->addWidget(lblProblem);
     layout->addStretch(1);
     layout->addLayout(buttons.row);
