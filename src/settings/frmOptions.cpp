@@ -100,7 +100,10 @@ frmOptions::frmOptions(QWidget *parent) : QDialog(parent) {
     txtClientLibrary = new QLineEdit(oracle);
     txtClientLibrary->setObjectName("txtClientLibrary");
     txtClientLibrary->setAccessibleName("Oracle client library");
-    txtClientLibrary->setPlaceholderText("found through LD_LIBRARY_PATH or ORACLE_HOME");
+    txtClientLibrary->setPlaceholderText("found automatically");
+    txtClientLibrary->setToolTip("Empty: the library is found through LD_LIBRARY_PATH, ldconfig "
+                                 "or ORACLE_HOME");
+    txtClientLibrary->setMinimumWidth(260);
     txtClientLibrary->setText(oracleClientLibraryOption());
     cmdBrowseLibrary = new QPushButton("&Browse...", oracle);
     cmdBrowseLibrary->setObjectName("cmdBrowseLibrary");
