@@ -446,14 +446,25 @@ private slots:
         query->chkShowPlan->click();
 
         // The database drops the connection: the statement fails, the status says so, and a
-        // new log-on works without a restart.
+        // new log-on works without a restart. Changes that waited are gone with it, and the
+        // user is told so.
         query->chkShowPlan->click();
+        Apply_Commit_Mode(true);
+        query->txtSQL->setPlainText("UPDATE dept SET loc = 'LOST' WHERE deptno = 40");
+        QTest::keyClick(main.get(), Qt::Key_F5);
+        QVERIFY(waitForRun(*query));
+        QVERIFY(Uncommitted_Changes());
+        prompt.messages.clear();
         reinterpret_cast<void (*)()>(dlsym(RTLD_DEFAULT, "fakeoci_drop_connections"))();
         QTest::keyClick(main.get(), Qt::Key_F5);
         QVERIFY(waitForRun(*query));
         QVERIFY2(query->txtMessage->toPlainText().contains("ORA-03113"),
                  qPrintable(query->txtMessage->toPlainText()));
         QVERIFY(!main->Connected());
+        QCOMPARE(prompt.messages.size(), 1);
+        QVERIFY2(prompt.messages[0].text.startsWith(
+                     "The connection was lost with changes not committed"),
+                 qPrintable(prompt.messages[0].text));
         QCOMPARE(main->statusPanel(2)->text(), QString("DISCONNECTED"));
         prompt.dialogHandlers.enqueue(logOnAnswer("scott", "tiger", "ORCL"));
         main->mnuFileConnect_Click();
