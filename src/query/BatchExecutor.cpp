@@ -32,17 +32,6 @@ QString describe(const bm::AppError &error) {
 
 } // namespace
 
-namespace {
-
-bool startsWithWord(const std::vector<bm::sql::Token> &tokens, const char *word) {
-    for (const bm::sql::Token &token : tokens)
-        if (!token.isTrivia())
-            return token.is(word);
-    return false;
-}
-
-} // namespace
-
 QList<BatchStatement> batchStatements(const QString &text) {
     QList<BatchStatement> statements;
     for (const auto &query : Split_Queries(text)) {
@@ -452,7 +441,7 @@ void BatchExecutor::Run_General_Query(const BatchRequest &request,
             statement.tokens.empty() ? bm::sql::tokenize(text) : statement.tokens;
         // Under autocommit every change is committed already: a ROLLBACK would seem to undo
         // what it cannot.
-        if (connection.autoCommit() && startsWithWord(tokens, "ROLLBACK")) {
+        if (connection.autoCommit() && bm::sql::startsWithWord(tokens, "ROLLBACK")) {
             statementRows_ = 0;
             emit message("Autocommit is on: nothing to roll back.");
             return;

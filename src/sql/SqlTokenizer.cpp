@@ -228,4 +228,11 @@ bool covers(const std::vector<Token> &tokens, std::string_view sql) {
     return at == sql.size();
 }
 
+bool startsWithWord(const std::vector<Token> &tokens, std::string_view word) {
+    for (const Token &t : tokens)
+        if (!t.isTrivia())
+            return t.is(word);
+    return false;
+}
+
 } // namespace bm::sql

@@ -59,6 +59,9 @@ private:
 };
 
 std::vector<Token> tokenize(std::string_view sql);
+
+// Whether the statement's first token (after blanks and comments) is the word, ignoring case.
+bool startsWithWord(const std::vector<Token> &tokens, std::string_view word);
 // True when the tokens are those of the text: one after another from its start to its end.
 bool covers(const std::vector<Token> &tokens, std::string_view sql);
 // The first token at or after i that is no blank or comment; tokens.size() when there is none.

@@ -111,13 +111,6 @@ bool isRejection(int code) {
     }
 }
 
-bool isStatementVerb(const std::vector<Token> &tokens, std::string_view verb) {
-    for (const Token &t : tokens)
-        if (!t.isTrivia())
-            return t.is(verb);
-    return false;
-}
-
 } // namespace
 
 // SQLite statements that Oracle does not have and that reach past the database (ATTACH opens
@@ -554,7 +547,7 @@ sqlite3_stmt *EmbeddedSession::prepare(std::string_view sql, const std::vector<T
     if (!db_)
         throw AppError::closed(kSource);
     // VACUUM writes a copy of the database anywhere (VACUUM INTO) and passes no authorizer.
-    if (isStatementVerb(tokens, "VACUUM"))
+    if (startsWithWord(tokens, "VACUUM"))
         throw AppError(kErrStatementRejected, kSource, kInvalidStatement);
     const std::string &translated = this->translated(sql, tokens);
     sqlite3_stmt *stmt = nullptr;
@@ -619,8 +612,8 @@ bool EmbeddedSession::begin(std::string_view sql, std::vector<Token> &tokens, st
     tokens = read && covers(*read, sql) ? *read : tokenize(sql);
     dictionary_->refreshFor(tokens);
     // Writes meet the column types of the tables as they are now.
-    if (isStatementVerb(tokens, "INSERT") || isStatementVerb(tokens, "UPDATE") ||
-        isStatementVerb(tokens, "MERGE"))
+    if (startsWithWord(tokens, "INSERT") || startsWithWord(tokens, "UPDATE") ||
+        startsWithWord(tokens, "MERGE"))
         columnFits_->refresh(schemaVersion());
     const TransactionNote note{*this};
     enterTransaction(tokens);
