@@ -330,6 +330,28 @@ private slots:
         }
     }
 
+    // TIMESTAMP(n) keeps n fractional digits, rounded half up (a carry reaching the next
+    // year), and shows exactly n of them, as Oracle does under 'YYYY-MM-DD HH24:MI:SS.FF'; the
+    // value still equals the literal a user writes for it.
+    void timestampColumnsKeepTheirDigits() {
+        QCOMPARE(answer("CREATE TABLE stamps (a TIMESTAMP(3), b TIMESTAMP, c TIMESTAMP(0), "
+                        "d TIMESTAMP(2))"),
+                 QString("0"));
+        QCOMPARE(answer("INSERT INTO stamps VALUES (TIMESTAMP '2024-01-02 03:04:05.123456', "
+                        "TIMESTAMP '2024-01-02 03:04:05.5', TIMESTAMP '2024-01-02 03:04:05.7', "
+                        "TIMESTAMP '2024-12-31 23:59:59.996')"),
+                 QString("1"));
+        const QString shown = "2024-01-02 03:04:05.123,2024-01-02 03:04:05.500000,"
+                              "2024-01-02 03:04:06,2025-01-01 00:00:00.00";
+        QCOMPARE(cells("SELECT * FROM stamps"), shown);
+        QCOMPARE(answer("UPDATE stamps SET a = a, b = b, c = c, d = d"), QString("1"));
+        QCOMPARE(cells("SELECT * FROM stamps"), shown);
+        QCOMPARE(cells("SELECT COUNT(*) FROM stamps WHERE a = TIMESTAMP '2024-01-02 03:04:05.123' "
+                       "AND b = TIMESTAMP '2024-01-02 03:04:05.5'"),
+                 QString("1"));
+        QVERIFY(answer("INSERT INTO stamps (a) VALUES ('soon')").contains("ORA-01861"));
+    }
+
     void answers_data() {
         QTest::addColumn<QStringList>("setup");
         QTest::addColumn<QString>("sql");

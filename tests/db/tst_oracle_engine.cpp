@@ -251,6 +251,31 @@ private slots:
                                   << "+01 02:03:04.000000" << text;
         QTest::newRow("NVARCHAR2") << "SELECT 'äöü' nvc_name FROM dual"
                                    << "äöü" << text;
+        // Oracle's 'SS.FF' leaves a bare point after a TIMESTAMP(0); the program shows none.
+        QTest::newRow("TIMESTAMP(0)") << "SELECT TIMESTAMP '2024-01-02 03:04:05' ts0_at FROM dual"
+                                      << "2024-01-02 03:04:05" << date;
+        QTest::newRow("TIMESTAMP WITH TIME ZONE")
+            << "SELECT '2024-01-02 03:04:05.500000 +01:00' tstz_at FROM dual"
+            << "2024-01-02 03:04:05.500000 +01:00" << date;
+        QTest::newRow("TIMESTAMP WITH LOCAL TIME ZONE")
+            << "SELECT '2024-01-02 03:04:05.500000' tsltz_at FROM dual"
+            << "2024-01-02 03:04:05.500000" << date;
+        // Binary floating point as the shortest decimal that reads back, as the embedded
+        // engine shows it; Oracle's own text would be "1.0E-001".
+        QTest::newRow("BINARY_DOUBLE") << "SELECT 0.1 bd_x FROM dual"
+                                       << "0.1" << numeric;
+        QTest::newRow("BINARY_DOUBLE large") << "SELECT 1e20 bd_x FROM dual"
+                                             << "100000000000000000000" << numeric;
+        QTest::newRow("BINARY_FLOAT") << "SELECT 0.1 bf_x FROM dual"
+                                      << "0.1" << numeric;
+        QTest::newRow("LONG RAW") << "SELECT 'CAFE00' lraw_data FROM dual"
+                                  << "CAFE00" << binary;
+        QTest::newRow("BFILE") << "SELECT 'photo.jpg' bfile_doc FROM dual"
+                               << "(BFILE)" << text;
+        QTest::newRow("cursor") << "SELECT 1 cur_rows FROM dual"
+                                << "(cursor)" << text;
+        QTest::newRow("object") << "SELECT 1 obj_shape, 2 n FROM dual"
+                                << "(SDO_GEOMETRY),2" << text;
     }
     void typesAsText() {
         QFETCH(QString, sql);
@@ -260,6 +285,20 @@ private slots:
         auto rows = session->query(sql.toStdString(), 0);
         QCOMPARE(recordsetCells(*rows), expected);
         QCOMPARE(int(rows->fieldType(0)), type);
+    }
+
+    // A LONG beyond what one fetch reads comes cut (indicator, code 1406 and the call's
+    // warning ORA-24345): the cell says so with an ellipsis, and the rows go on.
+    void longValuesCut() {
+        const auto session = logOn();
+        const std::string value = "x" + std::string(69999, 'y');
+        const std::string sql = "SELECT :v long_text FROM dual UNION ALL SELECT 'short' FROM dual";
+        const auto cursor = session->open(sql, bm::sql::tokenize(sql),
+                                          BindValues{{"v", BindValue::Kind::Text, value}});
+        const auto rows = fetchAll(*cursor, 0);
+        QCOMPARE(rows->recordCount(), std::size_t(2));
+        QCOMPARE(std::string(*rows->cell(0, 0)), value.substr(0, 65534) + "…");
+        QCOMPARE(std::string(*rows->cell(1, 0)), std::string("short"));
     }
 
     void errorsCarryOraclesText() {
@@ -279,6 +318,10 @@ private slots:
         QCOMPARE(failure([&] { session->query("SELECT 'XYZ' blob_data FROM dual", 0); }, &number),
                  QString("ORA-01465: invalid hex number"));
         QVERIFY(session->isOpen());
+        // Nothing the program can read: said, rather than rows without values.
+        QVERIFY(failure([&] {
+                    session->query("SELECT 1 obj_shape FROM dual", 0);
+                }).contains("object type"));
     }
 
     void droppedConnectionThenNewLogOn() {

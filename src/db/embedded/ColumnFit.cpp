@@ -5,6 +5,7 @@
 #include "db/embedded/OracleFunctions.h"
 #include "db/embedded/SqlNumbers.h"
 #include "db/embedded/SqlValues.h"
+#include "db/embedded/TimestampText.h"
 
 #include <optional>
 #include <vector>
@@ -102,6 +103,19 @@ void fitFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
         resultText(ctx, storedDate(*date));
         return;
     }
+    case ColumnFitRule::Kind::Timestamp: {
+        if (sqlite3_value_type(value) != SQLITE_TEXT) {
+            fail("ORA-00932: inconsistent datatypes: expected TIMESTAMP got NUMBER");
+            return;
+        }
+        const auto stored = fittedTimestamp(textOf(value), static_cast<int>(rule->scale));
+        if (!stored) {
+            fail("ORA-01861: literal does not match format string");
+            return;
+        }
+        resultText(ctx, *stored);
+        return;
+    }
     }
 }
 
@@ -173,6 +187,9 @@ ColumnFitRule columnFitRule(const std::string &declaredType) {
         rule.kind = ColumnFitRule::Kind::Number; // binary precision: checked, never rounded
     } else if (t == "DATE") {
         rule.kind = ColumnFitRule::Kind::Date;
+    } else if (const int digits = timestampDigits(declaredType); digits >= 0) {
+        rule.kind = ColumnFitRule::Kind::Timestamp;
+        rule.scale = digits;
     }
     return rule;
 }

@@ -9,6 +9,7 @@
 #include "db/embedded/Sequences.h"
 #include "db/embedded/SessionRegistry.h"
 #include "db/embedded/SyntaxErrors.h"
+#include "db/embedded/TimestampText.h"
 #include "sql/AppError.h"
 #include "sql/BindVariables.h"
 
@@ -676,9 +677,13 @@ std::int64_t EmbeddedSession::executeRead(std::string_view sql, const std::vecto
 class EmbeddedCursor : public Cursor {
 public:
     EmbeddedCursor(EmbeddedSession &session, sqlite3_stmt *stmt, std::vector<Field> fields)
-        : session_(session), stmt_(stmt), fields_(std::move(fields)), typeSettled_(fields_.size()) {
-        for (std::size_t i = 0; i < fields_.size(); ++i)
+        : session_(session), stmt_(stmt), fields_(std::move(fields)), typeSettled_(fields_.size()),
+          timestampDigits_(fields_.size(), -1) {
+        for (std::size_t i = 0; i < fields_.size(); ++i) {
             typeSettled_[i] = fields_[i].type != FieldType::Unknown;
+            if (const char *declared = sqlite3_column_decltype(stmt_, static_cast<int>(i)))
+                timestampDigits_[i] = timestampDigits(declared);
+        }
     }
     ~EmbeddedCursor() override { sqlite3_finalize(stmt_); }
 
@@ -690,6 +695,8 @@ private:
     sqlite3_stmt *stmt_;
     std::vector<Field> fields_;
     std::vector<bool> typeSettled_;
+    // A TIMESTAMP(n) column's n: its values are shown with that many digits.
+    std::vector<int> timestampDigits_;
     bool done_ = false;
     std::string hex_;
 };
@@ -740,7 +747,11 @@ bool EmbeddedCursor::fetch(Recordset &into, std::size_t maxRows) {
             }
             default: {
                 const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt_, i));
-                into.appendCell(i, std::string_view(text, sqlite3_column_bytes(stmt_, i)));
+                const std::string_view value(text, sqlite3_column_bytes(stmt_, i));
+                if (timestampDigits_[i] >= 0)
+                    into.appendCell(i, shownTimestamp(value, timestampDigits_[i]));
+                else
+                    into.appendCell(i, value);
             }
             }
         }

@@ -58,6 +58,7 @@ inline constexpr ub4 kHtypeStmt = 4;
 inline constexpr ub4 kHtypeServer = 8;
 inline constexpr ub4 kDtypeLob = 50;
 inline constexpr ub4 kDtypeParam = 53;
+inline constexpr ub4 kDtypeFile = 56;
 
 // Attributes.
 inline constexpr ub4 kAttrDataSize = 1;
@@ -66,8 +67,10 @@ inline constexpr ub4 kAttrName = 4;
 inline constexpr ub4 kAttrPrecision = 5;
 inline constexpr ub4 kAttrScale = 6;
 inline constexpr ub4 kAttrServer = 6;
+inline constexpr ub4 kAttrTypeName = 8;
 inline constexpr ub4 kAttrRowCount = 9;
 inline constexpr ub4 kAttrPrefetchRows = 11;
+inline constexpr ub4 kAttrFsPrecision = 16;
 inline constexpr ub4 kAttrParamCount = 18;
 inline constexpr ub4 kAttrStmtType = 24;
 inline constexpr ub4 kAttrCharsetForm = 32;
@@ -96,6 +99,9 @@ inline constexpr ub2 kTypeRowidOld = 11;
 inline constexpr ub2 kTypeDate = 12;
 inline constexpr ub2 kTypeFloat = 21;
 inline constexpr ub2 kTypeDouble = 22;
+// The same two as define types: a C float and double.
+inline constexpr ub2 kTypeBFloat = 21;
+inline constexpr ub2 kTypeBDouble = 22;
 inline constexpr ub2 kTypeRaw = 23;
 inline constexpr ub2 kTypeLongRaw = 24;
 inline constexpr ub2 kTypeChar = 96;

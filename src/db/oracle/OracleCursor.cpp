@@ -3,6 +3,8 @@
 #include "sql/AppError.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 
 namespace bm::db {
@@ -17,6 +19,18 @@ void appendHex(std::string &out, const unsigned char *bytes, std::size_t n) {
         out += digits[bytes[i] >> 4];
         out += digits[bytes[i] & 0x0F];
     }
+}
+
+template <typename Real> std::string binaryNumberText(Real value) {
+    if (std::isnan(value))
+        return "Nan";
+    if (std::isinf(value))
+        return value < 0 ? "-Inf" : "Inf";
+    // The shortest digits that read back as the same value, without an exponent: the text the
+    // embedded engine gives the same number.
+    char text[400];
+    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed).ptr;
+    return std::string(text, end);
 }
 
 } // namespace
@@ -34,10 +48,14 @@ OracleCursor::~OracleCursor() {
     if (!statement_)
         return;
     const Functions &f = statement_->connection.f;
-    for (Column &c : columns_)
+    for (Column &c : columns_) {
         for (OCILobLocator *locator : c.locators)
             if (locator)
-                f.OCIDescriptorFree(locator, kDtypeLob);
+                f.OCIDescriptorFree(locator, c.kind == Kind::File ? kDtypeFile : kDtypeLob);
+        for (OCIStmt *cursor : c.cursors)
+            if (cursor)
+                f.OCIHandleFree(cursor, kHtypeStmt);
+    }
 }
 
 void OracleCursor::describe(int batchRows) {
@@ -62,28 +80,40 @@ void OracleCursor::describe(int batchRows) {
         f.OCIAttrGet(param, kDtypeParam, &form, nullptr, kAttrCharsetForm, c.err);
         Field field;
         field.name.assign(reinterpret_cast<const char *>(name), nameLength);
-        f.OCIDescriptorFree(param, kDtypeParam);
 
         Column &column = columns_[i];
         column.oracleType = type;
         column.charsetForm = form;
         switch (type) {
         case kTypeNum:
-        case kTypeBinaryFloat:
-        case kTypeBinaryDouble:
-        case kTypeFloat:
-        case kTypeDouble:
             field.type = FieldType::Numeric;
             column.number = true;
             column.slot = 128; // NUMBER's text never needs more than 64 characters
             break;
+        case kTypeBinaryFloat:
+        case kTypeFloat:
+        case kTypeBinaryDouble:
+        case kTypeDouble:
+            // Read as the C value and written here: Oracle's own text is "1.5E+000".
+            field.type = FieldType::Numeric;
+            column.kind =
+                type == kTypeBinaryFloat || type == kTypeFloat ? Kind::Float : Kind::Double;
+            column.slot = column.kind == Kind::Float ? sizeof(float) : sizeof(double);
+            break;
         case kTypeDate:
-        case kTypeTimestamp:
-        case kTypeTimestampTz:
-        case kTypeTimestampLtz:
             field.type = FieldType::Date;
             column.slot = 100;
             break;
+        case kTypeTimestamp:
+        case kTypeTimestampTz:
+        case kTypeTimestampLtz: {
+            field.type = FieldType::Date;
+            column.slot = 100;
+            ub1 digits = 6;
+            f.OCIAttrGet(param, kDtypeParam, &digits, nullptr, kAttrFsPrecision, c.err);
+            column.wholeSeconds = digits == 0;
+            break;
+        }
         case kTypeIntervalYm:
         case kTypeIntervalDs:
             field.type = FieldType::Text;
@@ -112,23 +142,38 @@ void OracleCursor::describe(int batchRows) {
             field.type = FieldType::Binary;
             column.kind = Kind::Blob;
             break;
-        case kTypeBfile:
-            column.kind = Kind::Placeholder;
+        case kTypeBfile: // a file on the server, not read
+            column.kind = Kind::File;
+            field.type = FieldType::Text;
             column.placeholder = "(BFILE)";
             break;
-        case kTypeCursor:
-            column.kind = Kind::Placeholder;
+        case kTypeCursor: // a CURSOR(…) expression, not opened
+            column.kind = Kind::Cursor;
+            field.type = FieldType::Text;
             column.placeholder = "(cursor)";
             break;
-        case kTypeObject:
+        case kTypeObject: {
+            // Needs the client's object mode to read: named by its type, "(SDO_GEOMETRY)".
+            OraText *typeName = nullptr;
+            ub4 typeNameLength = 0;
             column.kind = Kind::Placeholder;
-            column.placeholder = "(object)";
+            field.type = FieldType::Text;
+            if (f.OCIAttrGet(param, kDtypeParam, &typeName, &typeNameLength, kAttrTypeName,
+                             c.err) == kSuccess &&
+                typeName && typeNameLength > 0)
+                column.placeholder =
+                    "(" + std::string(reinterpret_cast<const char *>(typeName), typeNameLength) +
+                    ")";
+            else
+                column.placeholder = "(object)";
             break;
+        }
         default: // VARCHAR2, CHAR, NVARCHAR2, NCHAR and the rest as text
             field.type = FieldType::Text;
             column.slot = std::min<std::size_t>(std::max(size, chars), 32767) * 4 + 1;
             break;
         }
+        f.OCIDescriptorFree(param, kDtypeParam);
         fields_.push_back(std::move(field));
     }
     // Fewer rows at a time when values are large, so that one batch stays within 32 MiB.
@@ -148,25 +193,49 @@ void OracleCursor::describe(int batchRows) {
         column.lengths.assign(batchRows_, 0);
         column.codes.assign(batchRows_, 0);
         OCIDefine *define = nullptr;
-        if (column.kind == Kind::Text) {
+        if (column.kind == Kind::Text || column.kind == Kind::Float ||
+            column.kind == Kind::Double) {
             column.buffer.assign(batchRows_ * column.slot, 0);
+            const ub2 as = column.kind == Kind::Float    ? kTypeBFloat
+                           : column.kind == Kind::Double ? kTypeBDouble
+                                                         : kTypeStr;
             c.check(f.OCIDefineByPos(statement_->handle, &define, c.err, i + 1,
-                                     column.buffer.data(), static_cast<sb4>(column.slot), kTypeStr,
+                                     column.buffer.data(), static_cast<sb4>(column.slot), as,
                                      column.indicators.data(), column.lengths.data(),
                                      column.codes.data(), kDefault));
+        } else if (column.kind == Kind::Cursor) {
+            // The client fills a statement handle per row: allocated, never executed here.
+            column.cursors.assign(batchRows_, nullptr);
+            for (OCIStmt *&cursor : column.cursors) {
+                void *handle = nullptr;
+                c.check(f.OCIHandleAlloc(c.env, &handle, kHtypeStmt, 0, nullptr));
+                cursor = static_cast<OCIStmt *>(handle);
+            }
+            c.check(f.OCIDefineByPos(statement_->handle, &define, c.err, i + 1,
+                                     column.cursors.data(), 0, kTypeCursor,
+                                     column.indicators.data(), nullptr, nullptr, kDefault));
         } else {
+            const ub4 descriptorType = column.kind == Kind::File ? kDtypeFile : kDtypeLob;
             column.locators.assign(batchRows_, nullptr);
             for (OCILobLocator *&locator : column.locators) {
                 void *descriptor = nullptr;
-                c.check(f.OCIDescriptorAlloc(c.env, &descriptor, kDtypeLob, 0, nullptr));
+                c.check(f.OCIDescriptorAlloc(c.env, &descriptor, descriptorType, 0, nullptr));
                 locator = static_cast<OCILobLocator *>(descriptor);
             }
+            const ub2 as = column.kind == Kind::File   ? kTypeBfile
+                           : column.kind == Kind::Clob ? kTypeClob
+                                                       : kTypeBlob;
             c.check(f.OCIDefineByPos(statement_->handle, &define, c.err, i + 1,
-                                     column.locators.data(), sizeof(OCILobLocator *),
-                                     column.kind == Kind::Clob ? kTypeClob : kTypeBlob,
+                                     column.locators.data(), sizeof(OCILobLocator *), as,
                                      column.indicators.data(), nullptr, nullptr, kDefault));
         }
     }
+    if (std::all_of(columns_.begin(), columns_.end(),
+                    [](const Column &column) { return column.kind == Kind::Placeholder; }))
+        throw AppError(kErrStatementRejected, kOracleSource,
+                       "Every column of this query is of an object type, which the program does "
+                       "not read. Select them as text, for example with XMLSERIALIZE or "
+                       "SDO_UTIL.TO_WKTGEOMETRY.");
 }
 
 void OracleCursor::appendLob(Recordset &into, int field, Column &column, std::size_t row) {
@@ -227,12 +296,26 @@ bool OracleCursor::fetch(Recordset &into, std::size_t maxRows) {
                     into.appendCell(field, column.placeholder);
                 } else if (column.indicators[r] == kIndicatorNull) {
                     into.appendNull(field);
+                } else if (column.kind == Kind::File || column.kind == Kind::Cursor) {
+                    into.appendCell(field, column.placeholder);
+                } else if (column.kind == Kind::Float || column.kind == Kind::Double) {
+                    const char *slot = column.buffer.data() + r * column.slot;
+                    if (column.kind == Kind::Float) {
+                        float single = 0;
+                        std::memcpy(&single, slot, sizeof single);
+                        into.appendCell(field, binaryNumberText(single));
+                    } else {
+                        double value = 0;
+                        std::memcpy(&value, slot, sizeof value);
+                        into.appendCell(field, binaryNumberText(value));
+                    }
                 } else if (column.kind != Kind::Text) {
                     appendLob(into, field, column, r);
                 } else {
                     const char *text = column.buffer.data() + r * column.slot;
                     std::string_view value(text, strnlen(text, column.slot));
-                    if (column.indicators[r] > 0 || column.indicators[r] == -2) {
+                    if (column.indicators[r] > 0 || column.indicators[r] == -2 ||
+                        column.codes[r] == 1406) {
                         std::string cut(value); // longer than the program reads of a LONG
                         cut += "…";
                         into.appendCell(field, cut);
@@ -241,6 +324,12 @@ bool OracleCursor::fetch(Recordset &into, std::size_t maxRows) {
                         // The same text as the embedded engine and the grid's users expect.
                         number_.assign(value.starts_with('-') ? "-0" : "0");
                         number_.append(value.substr(value.starts_with('-') ? 1 : 0));
+                        into.appendCell(field, number_);
+                    } else if (column.wholeSeconds && value.size() > 19 && value[19] == '.' &&
+                               (value.size() == 20 || value[20] == ' ')) {
+                        // "SS.FF" leaves a point without digits after a TIMESTAMP(0)'s seconds.
+                        number_.assign(value.substr(0, 19));
+                        number_.append(value.substr(20));
                         into.appendCell(field, number_);
                     } else {
                         into.appendCell(field, value);

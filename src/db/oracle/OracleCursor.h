@@ -25,7 +25,7 @@ public:
     std::size_t roundTrips() const { return roundTrips_; }
 
 private:
-    enum class Kind { Text, Clob, Blob, Placeholder };
+    enum class Kind { Text, Float, Double, Clob, Blob, File, Cursor, Placeholder };
     struct Column {
         Kind kind = Kind::Text;
         oci::ub2 oracleType = 0;
@@ -34,9 +34,11 @@ private:
         std::vector<char> buffer; // rows × slot
         std::vector<oci::sb2> indicators;
         std::vector<oci::ub2> lengths, codes;
-        std::vector<oci::OCILobLocator *> locators;
-        std::string placeholder; // shown for types read no further
-        bool number = false;     // Oracle writes ".5"; the program shows "0.5"
+        std::vector<oci::OCILobLocator *> locators; // LOBs and BFILEs
+        std::vector<oci::OCIStmt *> cursors;
+        std::string placeholder;   // shown for types read no further
+        bool number = false;       // Oracle writes ".5"; the program shows "0.5"
+        bool wholeSeconds = false; // a TIMESTAMP(0)
     };
     void describe(int batchRows);
     void appendLob(Recordset &into, int field, Column &column, std::size_t row);

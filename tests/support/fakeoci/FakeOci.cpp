@@ -3,14 +3,17 @@
 
 #include "FakeOci.h"
 
+#include "OciDeclarations.h"
 #include "db/embedded/EmbeddedSession.h"
-#include "db/oracle/OciApi.h"
 #include "sql/AppError.h"
 #include "sql/BindVariables.h"
 #include "sql/PlSql.h"
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -22,13 +25,11 @@
 
 #define FAKE_API extern "C" __attribute__((visibility("default")))
 
-// The types and numbers of the interface, as the engine declares them; the handles are this
-// library's own structures.
-using namespace bm::db::oci;
+// The interface's types and numbers as Oracle documents them; the handles are this library's own
+// structures.
+using namespace fakeoci;
 
 namespace {
-
-constexpr ub2 kStr = kTypeStr, kClob = kTypeClob, kBlob = kTypeBlob;
 
 std::atomic<unsigned long> roundTrips{0}, largestFetch{0}, openStatements{0};
 // The most a LOB read hands back at once, so that reading in pieces is exercised.
@@ -78,9 +79,11 @@ std::set<SvcCtx *> &connections = *new std::set<SvcCtx *>;
 
 struct Column {
     std::string name;
-    ub2 type = 1;
-    ub1 form = 1;
+    ub2 type = SQLT_CHR;
+    ub1 form = SQLCS_IMPLICIT;
     ub2 size = 4000;
+    ub1 precision = 0;      // fractional seconds of a timestamp
+    std::string typeName;   // of an object column
     bool temporary = false; // a LOB the statement makes (TCLOB_)
 };
 
@@ -152,7 +155,7 @@ std::string upper(std::string text) {
 sword info(Error *err, const std::string &text) {
     if (err)
         err->set(std::atoi(text.c_str() + 4), text);
-    return kSuccessWithInfo;
+    return OCI_SUCCESS_WITH_INFO;
 }
 
 sword fail(Error *err, const std::string &text) {
@@ -161,7 +164,7 @@ sword fail(Error *err, const std::string &text) {
         code = std::atoi(text.c_str() + 4);
     if (err)
         err->set(code, text);
-    return kError;
+    return OCI_ERROR;
 }
 
 // How the next call on a dropped connection fails: the network gone (ORA-03113), or the server
@@ -206,35 +209,84 @@ Column describe(const bm::db::Field &field, bm::db::FieldType seen) {
     const struct {
         const char *prefix;
         ub2 type;
-        ub1 form;
-    } prefixes[] = {{"TCLOB_", 112, 1}, {"NCLOB_", 112, 2}, {"CLOB_", 112, 1}, {"BLOB_", 113, 1},
-                    {"RAW_", 23, 1},    {"TS_", 187, 1},    {"IYM_", 189, 1},  {"IDS_", 190, 1},
-                    {"ROWID_", 104, 1}, {"LONG_", 8, 1},    {"CHAR_", 96, 1},  {"NVC_", 1, 2}};
+        ub1 form = SQLCS_IMPLICIT;
+        ub2 size = 4000;
+        ub1 precision = 6; // fractional seconds
+    } prefixes[] = {{"TCLOB_", SQLT_CLOB},
+                    {"NCLOB_", SQLT_CLOB, SQLCS_NCHAR},
+                    {"CLOB_", SQLT_CLOB},
+                    {"BLOB_", SQLT_BLOB},
+                    {"RAW_", SQLT_BIN, SQLCS_IMPLICIT, 2000},
+                    {"LRAW_", SQLT_LBI, SQLCS_IMPLICIT, 0},
+                    {"TS0_", SQLT_TIMESTAMP, SQLCS_IMPLICIT, 11, 0},
+                    {"TS_", SQLT_TIMESTAMP, SQLCS_IMPLICIT, 11, 9},
+                    {"TSTZ_", SQLT_TIMESTAMP_TZ, SQLCS_IMPLICIT, 13},
+                    {"TSLTZ_", SQLT_TIMESTAMP_LTZ, SQLCS_IMPLICIT, 11},
+                    {"IYM_", SQLT_INTERVAL_YM},
+                    {"IDS_", SQLT_INTERVAL_DS},
+                    {"ROWID_", SQLT_RDD},
+                    {"LONG_", SQLT_LNG, SQLCS_IMPLICIT, 0},
+                    {"CHAR_", SQLT_AFC, SQLCS_IMPLICIT, 10},
+                    {"NVC_", SQLT_CHR, SQLCS_NCHAR},
+                    {"BF_", SQLT_IBFLOAT, SQLCS_IMPLICIT, 4},
+                    {"BD_", SQLT_IBDOUBLE, SQLCS_IMPLICIT, 8},
+                    {"BFILE_", SQLT_BFILEE, SQLCS_IMPLICIT, 530},
+                    {"CUR_", SQLT_RSET, SQLCS_IMPLICIT, 0},
+                    {"OBJ_", SQLT_NTY, SQLCS_IMPLICIT, 0}};
     for (const auto &p : prefixes)
         if (name.rfind(p.prefix, 0) == 0) {
             c.type = p.type;
             c.form = p.form;
-            c.size = p.type == 23 ? 2000 : p.type == 96 ? 10 : 4000;
+            c.size = p.size;
+            c.precision = p.precision;
             c.temporary = std::string_view(p.prefix) == "TCLOB_";
+            if (p.type == SQLT_NTY)
+                c.typeName = "SDO_GEOMETRY";
             return c;
         }
     switch (seen) {
     case bm::db::FieldType::Numeric:
-        c.type = 2;
+        c.type = SQLT_NUM;
         c.size = 22;
         break;
     case bm::db::FieldType::Date:
-        c.type = 12;
+        c.type = SQLT_DAT;
         c.size = 7;
         break;
     case bm::db::FieldType::Binary:
-        c.type = 23;
+        c.type = SQLT_BIN;
         c.size = 2000;
         break;
     default:
         break;
     }
     return c;
+}
+
+// A BINARY_FLOAT or BINARY_DOUBLE as Oracle writes it for a text define (TO_CHAR's default):
+// "1.5E+000", "-2.5E-003", "Inf", "-Inf", "Nan".
+std::string oracleBinaryText(double value, bool single) {
+    if (std::isnan(value))
+        return "Nan";
+    if (std::isinf(value))
+        return value < 0 ? "-Inf" : "Inf";
+    // The shortest digits that read back as the same value, with one decimal at least.
+    char digits[64];
+    const auto end =
+        single ? std::to_chars(digits, digits + sizeof digits, static_cast<float>(value),
+                               std::chars_format::scientific)
+                     .ptr
+               : std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific)
+                     .ptr;
+    const std::string text(digits, end);
+    const std::size_t e = text.find('e');
+    std::string mantissa = text.substr(0, e);
+    if (mantissa.find('.') == std::string::npos)
+        mantissa += ".0";
+    const int exponent = std::atoi(text.c_str() + e + 1);
+    char tail[16];
+    std::snprintf(tail, sizeof tail, "E%c%03d", exponent < 0 ? '-' : '+', std::abs(exponent));
+    return mantissa + tail;
 }
 
 // Reads the next rows from the engine into the statement's batch.
@@ -256,7 +308,7 @@ FAKE_API void fakeoci_drop_connections() {
 
 FAKE_API sword OCILobIsTemporary(Env *, Error *, Lob *lob, boolean *temporary) {
     *temporary = lob->temporary ? 1 : 0;
-    return kSuccess;
+    return OCI_SUCCESS;
 }
 
 FAKE_API sword OCILobFreeTemporary(SvcCtx *, Error *err, Lob *lob) {
@@ -264,7 +316,7 @@ FAKE_API sword OCILobFreeTemporary(SvcCtx *, Error *err, Lob *lob) {
         return fail(err, "ORA-22275: invalid LOB locator specified");
     lob->temporary = false;
     --temporaryLobs;
-    return kSuccess;
+    return OCI_SUCCESS;
 }
 
 FAKE_API long fakeoci_temporary_lobs() {
@@ -303,122 +355,137 @@ FAKE_API void OCIClientVersion(sword *feature, sword *update, sword *revision, s
 FAKE_API sword OCIEnvNlsCreate(Env **env, ub4, void *, void *, void *, void *, size_t, void **,
                                ub2 charset, ub2 ncharset) {
     if (charset != ncharset) // both zero or both set, as the client demands
-        return kError;
+        return OCI_ERROR;
     *env = new Env;
-    return kSuccess;
+    return OCI_SUCCESS;
 }
 
 FAKE_API sword OCIHandleAlloc(const void *parent, void **handle, ub4 type, size_t, void **) {
     if (!parent)
-        return kInvalidHandle;
-    if (type == kHtypeError) {
+        return OCI_INVALID_HANDLE;
+    if (type == OCI_HTYPE_ERROR) {
         *handle = new Error;
-        return kSuccess;
+        return OCI_SUCCESS;
     }
-    return kInvalidHandle;
+    if (type == OCI_HTYPE_STMT) { // for a cursor column's rows: never prepared
+        *handle = new Stmt;
+        return OCI_SUCCESS;
+    }
+    return OCI_INVALID_HANDLE;
 }
 
 FAKE_API sword OCIHandleFree(void *handle, ub4 type) {
-    if (type == kHtypeError)
+    if (type == OCI_HTYPE_ERROR)
         delete static_cast<Error *>(handle);
-    else if (type == kHtypeEnv)
+    else if (type == OCI_HTYPE_ENV)
         delete static_cast<Env *>(handle);
+    else if (type == OCI_HTYPE_STMT)
+        delete static_cast<Stmt *>(handle);
     else
-        return kInvalidHandle;
-    return kSuccess;
+        return OCI_INVALID_HANDLE;
+    return OCI_SUCCESS;
 }
 
 FAKE_API sword OCIDescriptorAlloc(const void *, void **descriptor, ub4 type, size_t, void **) {
-    if (type != kDtypeLob)
-        return kInvalidHandle;
+    if (type != OCI_DTYPE_LOB && type != OCI_DTYPE_FILE)
+        return OCI_INVALID_HANDLE;
     *descriptor = new Lob;
-    return kSuccess;
+    return OCI_SUCCESS;
 }
 
 FAKE_API sword OCIDescriptorFree(void *descriptor, ub4 type) {
-    if (type == kDtypeLob)
+    if (type == OCI_DTYPE_LOB || type == OCI_DTYPE_FILE)
         delete static_cast<Lob *>(descriptor); // a temporary LOB not freed stays counted
-    else if (type == kDtypeParam)
+    else if (type == OCI_DTYPE_PARAM)
         delete static_cast<Param *>(descriptor);
     else
-        return kInvalidHandle;
-    return kSuccess;
+        return OCI_INVALID_HANDLE;
+    return OCI_SUCCESS;
 }
 
 FAKE_API sword OCIErrorGet(void *handle, ub4 record, OraText *, sb4 *code, OraText *buffer,
                            ub4 size, ub4 type) {
-    if (type != kHtypeError || record != 1)
-        return kNoData;
+    if (type != OCI_HTYPE_ERROR || record != 1)
+        return OCI_NO_DATA;
     auto *err = static_cast<Error *>(handle);
     if (err->code == 0)
-        return kNoData;
+        return OCI_NO_DATA;
     *code = err->code;
     const std::string text = err->text + "\n";
     const std::size_t n = std::min<std::size_t>(text.size(), size - 1);
     std::memcpy(buffer, text.data(), n);
     buffer[n] = 0;
-    return kSuccess;
+    return OCI_SUCCESS;
 }
 
 FAKE_API sword OCIAttrGet(const void *handle, ub4 type, void *value, ub4 *size, ub4 attribute,
                           Error *) {
-    if (type == kHtypeStmt) {
+    if (type == OCI_HTYPE_STMT) {
         const auto *s = static_cast<const Stmt *>(handle);
         switch (attribute) {
-        case 24: // statement type
+        case OCI_ATTR_STMT_TYPE:
             *static_cast<ub2 *>(value) = s->type;
-            return kSuccess;
-        case 18: // select-list columns
+            return OCI_SUCCESS;
+        case OCI_ATTR_PARAM_COUNT:
             *static_cast<ub4 *>(value) = static_cast<ub4>(s->columns.size());
-            return kSuccess;
-        case 9: // rows
+            return OCI_SUCCESS;
+        case OCI_ATTR_ROW_COUNT:
             *static_cast<ub4 *>(value) = s->rowCount;
-            return kSuccess;
-        case 197: // rows fetched by the last fetch
+            return OCI_SUCCESS;
+        case OCI_ATTR_ROWS_FETCHED:
             *static_cast<ub4 *>(value) = s->rowsFetched;
-            return kSuccess;
+            return OCI_SUCCESS;
         default:
-            return kError;
+            return OCI_ERROR;
         }
     }
-    if (type == kDtypeParam) {
+    if (type == OCI_DTYPE_PARAM) {
         const Column &c = *static_cast<const Param *>(handle)->column;
         switch (attribute) {
-        case 4: // name
+        case OCI_ATTR_NAME: // not terminated; lives as long as the statement
             *static_cast<const char **>(value) = c.name.data();
             *size = static_cast<ub4>(c.name.size());
-            return kSuccess;
-        case 2:
+            return OCI_SUCCESS;
+        case OCI_ATTR_TYPE_NAME:
+            *static_cast<const char **>(value) = c.typeName.data();
+            *size = static_cast<ub4>(c.typeName.size());
+            return OCI_SUCCESS;
+        case OCI_ATTR_DATA_TYPE:
             *static_cast<ub2 *>(value) = c.type;
-            return kSuccess;
-        case 1:
+            return OCI_SUCCESS;
+        case OCI_ATTR_DATA_SIZE:
             *static_cast<ub2 *>(value) = c.size;
-            return kSuccess;
-        case 286:
-            *static_cast<ub2 *>(value) = c.type == 1 || c.type == 96 ? c.size : 0;
-            return kSuccess;
-        case 32:
+            return OCI_SUCCESS;
+        case OCI_ATTR_CHAR_SIZE:
+            *static_cast<ub2 *>(value) = c.type == SQLT_CHR || c.type == SQLT_AFC ? c.size : 0;
+            return OCI_SUCCESS;
+        case OCI_ATTR_CHARSET_FORM:
             *static_cast<ub1 *>(value) = c.form;
-            return kSuccess;
+            return OCI_SUCCESS;
+        case OCI_ATTR_FSPRECISION:
+            *static_cast<ub1 *>(value) = c.precision;
+            return OCI_SUCCESS;
         default:
-            return kError;
+            return OCI_ERROR;
         }
     }
-    if (type == kHtypeSvcCtx && attribute == 6) { // the server: the connection itself here
-        *static_cast<const void **>(value) = handle;
-        return kSuccess;
+    if (type == OCI_HTYPE_SVCCTX && attribute == OCI_ATTR_SERVER) {
+        *static_cast<const void **>(value) = handle; // the server: the connection itself here
+        return OCI_SUCCESS;
     }
-    if (type == kHtypeServer && attribute == 143) {
-        *static_cast<ub4 *>(value) = static_cast<const SvcCtx *>(handle)->dropped ? 0 : 1;
-        return kSuccess;
+    if (type == OCI_HTYPE_SERVER && attribute == OCI_ATTR_SERVER_STATUS) {
+        *static_cast<ub4 *>(value) = static_cast<const SvcCtx *>(handle)->dropped
+                                         ? OCI_SERVER_NOT_CONNECTED
+                                         : OCI_SERVER_NORMAL;
+        return OCI_SUCCESS;
     }
-    return kError;
+    return OCI_ERROR;
 }
 
 FAKE_API sword OCIAttrSet(void *handle, ub4 type, void *, ub4, ub4 attribute, Error *) {
-    if (type == kHtypeStmt && attribute == 11 && handle) // prefetch rows: nothing to prefetch
-        return kSuccess;
-    return kError;
+    if (type == OCI_HTYPE_STMT && attribute == OCI_ATTR_PREFETCH_ROWS && handle)
+        return OCI_SUCCESS; // nothing to prefetch
+    return OCI_ERROR;
 }
 
 FAKE_API sword OCILogon2(Env *, Error *err, SvcCtx **svc, const OraText *user, ub4 userLength,
@@ -449,7 +516,7 @@ FAKE_API sword OCILogon2(Env *, Error *err, SvcCtx **svc, const OraText *user, u
         connections.insert(*svc);
         return upper(name) == "EXPIRING"
                    ? info(err, "ORA-28002: the password will expire within 7 days")
-                   : kSuccess;
+                   : OCI_SUCCESS;
     } catch (const bm::AppError &e) {
         return fail(err, "ORA-12514: TNS:listener does not currently know of service requested "
                          "(" +
@@ -463,7 +530,7 @@ FAKE_API sword OCILogoff(SvcCtx *svc, Error *) {
         connections.erase(svc);
     }
     delete svc;
-    return kSuccess;
+    return OCI_SUCCESS;
 }
 
 FAKE_API sword OCIStmtPrepare2(SvcCtx *svc, Stmt **stmt, Error *err, const OraText *text,
@@ -476,9 +543,12 @@ FAKE_API sword OCIStmtPrepare2(SvcCtx *svc, Stmt **stmt, Error *err, const OraTe
     const struct {
         const char *word;
         ub2 type;
-    } verbs[] = {{"SELECT", 1}, {"WITH", 1},   {"UPDATE", 2},    {"DELETE", 3}, {"INSERT", 4},
-                 {"CREATE", 5}, {"DROP", 6},   {"ALTER", 7},     {"BEGIN", 8},  {"DECLARE", 9},
-                 {"CALL", 10},  {"MERGE", 16}, {"ROLLBACK", 17}, {"COMMIT", 21}};
+    } verbs[] = {
+        {"SELECT", OCI_STMT_SELECT},     {"WITH", OCI_STMT_SELECT},   {"UPDATE", OCI_STMT_UPDATE},
+        {"DELETE", OCI_STMT_DELETE},     {"INSERT", OCI_STMT_INSERT}, {"CREATE", OCI_STMT_CREATE},
+        {"DROP", OCI_STMT_DROP},         {"ALTER", OCI_STMT_ALTER},   {"BEGIN", OCI_STMT_BEGIN},
+        {"DECLARE", OCI_STMT_DECLARE},   {"CALL", OCI_STMT_CALL},     {"MERGE", OCI_STMT_MERGE},
+        {"ROLLBACK", OCI_STMT_ROLLBACK}, {"COMMIT", OCI_STMT_COMMIT}};
     for (const auto &verb : verbs)
         if (startsWithWord(s->sql, verb.word)) {
             s->type = verb.type;
@@ -486,14 +556,14 @@ FAKE_API sword OCIStmtPrepare2(SvcCtx *svc, Stmt **stmt, Error *err, const OraTe
         }
     *stmt = s.release();
     ++openStatements;
-    return kSuccess;
+    return OCI_SUCCESS;
 }
 
 FAKE_API sword OCIStmtRelease(Stmt *stmt, Error *, const OraText *, ub4, ub4) {
     if (stmt)
         --openStatements;
     delete stmt;
-    return kSuccess;
+    return OCI_SUCCESS;
 }
 
 FAKE_API sword OCIStmtExecute(SvcCtx *svc, Stmt *s, Error *err, ub4 iterations, ub4, const void *,
@@ -504,9 +574,9 @@ FAKE_API sword OCIStmtExecute(SvcCtx *svc, Stmt *s, Error *err, ub4 iterations, 
     const Call call(svc);
     if (svc->pendingBreak.exchange(false))
         return fail(err, "ORA-01013: user requested cancel of current operation");
-    if (s->type != 1 && iterations == 0)
+    if (s->type != OCI_STMT_SELECT && iterations == 0)
         return fail(err, "ORA-24333: zero iteration count");
-    if (s->type == 1 && iterations != 0)
+    if (s->type == OCI_STMT_SELECT && iterations != 0)
         return fail(err, "ORA-24374: define not done before fetch or execute and fetch");
     // As Oracle's parser: a SQL statement ends without ";", a PL/SQL block with it.
     if (const auto end = s->sql.find_last_not_of(" \t\r\n");
@@ -521,24 +591,25 @@ FAKE_API sword OCIStmtExecute(SvcCtx *svc, Stmt *s, Error *err, ub4 iterations, 
         upper(s->sql).rfind("CREATE PROCEDURE", 0) == 0)
         return info(err, "ORA-24344: success with compilation error");
     if (startsWithWord(s->sql, "ALTER") && upper(s->sql).find("ALTER SESSION") == 0)
-        return svc->user == "NOALTER" ? fail(err, "ORA-01031: insufficient privileges") : kSuccess;
+        return svc->user == "NOALTER" ? fail(err, "ORA-01031: insufficient privileges")
+                                      : OCI_SUCCESS;
     try {
         // The bound values as they are now; text the engine converts, as the server does.
         bm::db::BindValues values;
         for (const auto &bind : s->binds) {
             bm::db::BindValue value{bind->name, bm::db::BindValue::Kind::Text, {}};
-            if (bind->indicator && *bind->indicator == kIndicatorNull)
+            if (bind->indicator && *bind->indicator == OCI_IND_NULL)
                 value.kind = bm::db::BindValue::Kind::Null;
             else
                 value.value.assign(bind->value, strnlen(bind->value, std::size_t(bind->size)));
             values.push_back(std::move(value));
         }
         const auto tokens = bm::sql::tokenize(s->sql);
-        if (s->type != 1) {
+        if (s->type != OCI_STMT_SELECT) {
             s->rowCount = static_cast<ub4>(svc->session->execute(s->sql, tokens, values));
-            if (mode & kCommitOnSuccess)
+            if (mode & OCI_COMMIT_ON_SUCCESS)
                 svc->session->commit();
-            return kSuccess;
+            return OCI_SUCCESS;
         }
         s->cursor = svc->session->open(s->sql, tokens, values);
         // The first rows settle the types of computed columns before they are described.
@@ -546,7 +617,7 @@ FAKE_API sword OCIStmtExecute(SvcCtx *svc, Stmt *s, Error *err, ub4 iterations, 
         for (int i = 0; i < s->batch->fieldCount(); ++i)
             s->columns.push_back(describe(s->cursor->fields()[i], s->batch->fieldType(i)));
         s->defines.resize(s->columns.size());
-        return kSuccess;
+        return OCI_SUCCESS;
     } catch (const bm::AppError &e) {
         return fail(err, e.description());
     }
@@ -564,7 +635,7 @@ FAKE_API sword OCIBindByName(Stmt *s, void **bind, Error *err, const OraText *pl
         known = known || bm::sql::bindKey(held) == bm::sql::bindKey(name);
     if (!known)
         return fail(err, "ORA-01036: illegal variable name/number");
-    if (type != kStr)
+    if (type != SQLT_STR)
         return fail(err, "The stand-in client library binds text (SQLT_STR) only.");
     auto made = std::make_unique<Bind>();
     made->name = name;
@@ -573,14 +644,14 @@ FAKE_API sword OCIBindByName(Stmt *s, void **bind, Error *err, const OraText *pl
     made->indicator = static_cast<const sb2 *>(indicator);
     *bind = made.get();
     s->binds.push_back(std::move(made));
-    return kSuccess;
+    return OCI_SUCCESS;
 }
 
 FAKE_API sword OCIParamGet(const Stmt *s, ub4, Error *, void **param, ub4 position) {
     if (position < 1 || position > s->columns.size())
-        return kError;
+        return OCI_ERROR;
     *param = new Param{&s->columns[position - 1]};
-    return kSuccess;
+    return OCI_SUCCESS;
 }
 
 FAKE_API sword OCIDefineByPos(Stmt *s, void **define, Error *err, ub4 position, void *buffer,
@@ -588,13 +659,48 @@ FAKE_API sword OCIDefineByPos(Stmt *s, void **define, Error *err, ub4 position, 
     if (position < 1 || position > s->defines.size())
         return fail(err, "ORA-24334: no descriptor for this position");
     const Column &column = s->columns[position - 1];
-    const bool lob = column.type == kClob || column.type == kBlob;
-    if (lob != (type == kClob || type == kBlob) || (!lob && type != kStr))
+    const bool lob = column.type == SQLT_CLOB || column.type == SQLT_BLOB;
+    const bool binary = column.type == SQLT_IBFLOAT || column.type == SQLT_IBDOUBLE;
+    // Conversions the client makes: anything but a locator, a cursor or an object to text, a
+    // binary float or double to a C float or double as well.
+    const bool convertible =
+        column.type != SQLT_BFILEE && column.type != SQLT_RSET && column.type != SQLT_NTY;
+    // A BFILE goes into file locators and a cursor into statement handles; an object needs the
+    // object mode, which this stand-in does not have.
+    const bool allowed =
+        lob                          ? type == SQLT_CLOB || type == SQLT_BLOB
+        : column.type == SQLT_BFILEE ? type == SQLT_BFILEE
+        : column.type == SQLT_RSET
+            ? type == SQLT_RSET
+            : convertible &&
+                  (type == SQLT_STR || (binary && (type == SQLT_BFLOAT || type == SQLT_BDOUBLE)));
+    if (!allowed)
         return fail(err, "ORA-00932: inconsistent datatypes");
     s->defines[position - 1] = {buffer, size, type, static_cast<sb2 *>(indicators), lengths, codes};
     *define = &s->defines[position - 1];
-    return kSuccess;
+    return OCI_SUCCESS;
 }
+
+namespace {
+
+// A value as the server hands it for a column of the type described.
+std::optional<std::string> servedText(const Column &column, std::optional<std::string_view> value) {
+    if (!value)
+        return std::nullopt;
+    std::string text(*value);
+    // Oracle writes a NUMBER below 1 without its 0: ".5", "-.25".
+    if (column.type == SQLT_NUM && (text.starts_with("0.") || text.starts_with("-0.")))
+        text.erase(text.find('0'), 1);
+    // A binary float or double as text: Oracle's scientific form.
+    if (column.type == SQLT_IBFLOAT || column.type == SQLT_IBDOUBLE)
+        text = oracleBinaryText(std::strtod(text.c_str(), nullptr), column.type == SQLT_IBFLOAT);
+    // "SS.FF" with no fractional digits leaves the point behind.
+    if (column.type == SQLT_TIMESTAMP && column.precision == 0 && text.size() == 19)
+        text += '.';
+    return text;
+}
+
+} // namespace
 
 FAKE_API sword OCIStmtFetch2(Stmt *s, Error *err, ub4 rows, ub2, sb4, ub4) {
     ++roundTrips;
@@ -606,11 +712,13 @@ FAKE_API sword OCIStmtFetch2(Stmt *s, Error *err, ub4 rows, ub2, sb4, ub4) {
         return fail(err, "ORA-01013: user requested cancel of current operation");
     if (!s->cursor)
         return fail(err, "ORA-24338: statement handle not executed");
-    for (const Define &d : s->defines)
-        if (!d.buffer)
-            return fail(err, "ORA-24374: define not done before fetch or execute and fetch");
+    // A column left undefined is not fetched; a fetch with nothing defined is refused.
+    if (std::none_of(s->defines.begin(), s->defines.end(),
+                     [](const Define &d) { return d.buffer != nullptr; }))
+        return fail(err, "ORA-24374: define not done before fetch or execute and fetch");
     try {
         ub4 n = 0;
+        bool truncated = false;
         while (n < rows) {
             if (s->batchRow >= s->batch->recordCount()) {
                 if (s->ended)
@@ -620,29 +728,41 @@ FAKE_API sword OCIStmtFetch2(Stmt *s, Error *err, ub4 rows, ub2, sb4, ub4) {
             }
             for (std::size_t i = 0; i < s->defines.size(); ++i) {
                 const Define &d = s->defines[i];
-                auto value = s->batch->cell(s->batchRow, static_cast<int>(i));
-                // Oracle writes a NUMBER below 1 without its 0: ".5", "-.25".
-                std::string oracleNumber;
-                if (value && s->columns[i].type == 2 &&
-                    (value->starts_with("0.") || value->starts_with("-0."))) {
-                    oracleNumber = value->starts_with('-') ? "-" : "";
-                    oracleNumber.append(value->substr(value->find('.')));
-                    value = oracleNumber;
-                }
-                d.indicators[n] = value ? 0 : -1;
+                if (!d.buffer)
+                    continue;
+                const Column &column = s->columns[i];
+                const std::optional<std::string> value =
+                    servedText(column, s->batch->cell(s->batchRow, static_cast<int>(i)));
+                d.indicators[n] = value ? OCI_IND_NOTNULL : OCI_IND_NULL;
                 if (d.codes)
                     d.codes[n] = value ? 0 : 1405;
-                if (d.type == kStr) {
+                if (d.type == SQLT_BFILEE || d.type == SQLT_RSET) {
+                    // The locator or handle is filled; nothing here reads it.
+                } else if (d.type == SQLT_BDOUBLE || d.type == SQLT_BFLOAT) {
+                    const double number =
+                        value ? std::strtod(s->batch->cell(s->batchRow, int(i))->data(), nullptr)
+                              : 0.0;
+                    char *slot = static_cast<char *>(d.buffer) + std::size_t(n) * d.size;
+                    if (d.type == SQLT_BDOUBLE)
+                        std::memcpy(slot, &number, sizeof number);
+                    else {
+                        const auto single = static_cast<float>(number);
+                        std::memcpy(slot, &single, sizeof single);
+                    }
+                } else if (d.type == SQLT_STR) {
                     char *slot = static_cast<char *>(d.buffer) + std::size_t(n) * d.size;
                     const std::size_t length =
                         value ? std::min<std::size_t>(value->size(), d.size - 1) : 0;
                     if (value) {
                         std::memcpy(slot, value->data(), length);
                         if (length < value->size()) {
+                            // Cut: the indicator holds the whole length (-2 past sb2's range),
+                            // the column's code 1406, the call a warning.
                             d.indicators[n] =
-                                static_cast<sb2>(std::min<std::size_t>(value->size(), 32767));
+                                value->size() > 32767 ? sb2(-2) : static_cast<sb2>(value->size());
                             if (d.codes)
                                 d.codes[n] = 1406;
+                            truncated = true;
                         }
                     }
                     slot[length] = 0;
@@ -651,12 +771,12 @@ FAKE_API sword OCIStmtFetch2(Stmt *s, Error *err, ub4 rows, ub2, sb4, ub4) {
                 } else {
                     Lob *lob = static_cast<Lob **>(d.buffer)[n];
                     // A temporary LOB the locator held before stays counted until freed.
-                    lob->temporary = value && s->columns[i].temporary;
+                    lob->temporary = value && column.temporary;
                     if (lob->temporary)
                         ++temporaryLobs;
-                    lob->data = !value            ? std::string()
-                                : d.type == kBlob ? fromHex(*value)
-                                                  : std::string(*value);
+                    lob->data = !value                ? std::string()
+                                : d.type == SQLT_BLOB ? fromHex(*value)
+                                                      : *value;
                     lob->position = 0;
                 }
             }
@@ -666,7 +786,10 @@ FAKE_API sword OCIStmtFetch2(Stmt *s, Error *err, ub4 rows, ub2, sb4, ub4) {
         s->rowsFetched = n;
         s->rowCount += n;
         largestFetch = std::max<unsigned long>(largestFetch.load(), n);
-        return n < rows ? kNoData : kSuccess;
+        if (n < rows)
+            return OCI_NO_DATA;
+        return truncated ? info(err, "ORA-24345: A Truncation or null fetch error occurred")
+                         : OCI_SUCCESS;
     } catch (const bm::AppError &e) {
         return fail(err, e.description());
     }
@@ -677,14 +800,14 @@ FAKE_API sword OCILobRead2(SvcCtx *svc, Error *err, Lob *lob, ub8 *bytes, ub8 *,
     ++roundTrips;
     if (svc->dropped)
         return dropped(err);
-    if (piece == kFirstPiece || piece == 0)
+    if (piece == OCI_FIRST_PIECE || piece == 0)
         lob->position = offset > 0 ? offset - 1 : 0;
     const std::size_t n =
         std::min<std::size_t>({lob->data.size() - lob->position, std::size_t(size), kLobPiece});
     std::memcpy(buffer, lob->data.data() + lob->position, n);
     lob->position += n;
     *bytes = n;
-    return lob->position < lob->data.size() ? kNeedData : kSuccess;
+    return lob->position < lob->data.size() ? OCI_NEED_DATA : OCI_SUCCESS;
 }
 
 FAKE_API sword OCIBreak(void *handle, Error *) {
@@ -694,12 +817,12 @@ FAKE_API sword OCIBreak(void *handle, Error *) {
         svc->session->interrupt();
     else
         svc->pendingBreak = true;
-    return kSuccess;
+    return OCI_SUCCESS;
 }
 
 FAKE_API sword OCIReset(void *handle, Error *) {
     static_cast<SvcCtx *>(handle)->pendingBreak = false;
-    return kSuccess;
+    return OCI_SUCCESS;
 }
 
 namespace {
@@ -711,7 +834,7 @@ sword endTransaction(SvcCtx *svc, Error *err, void (bm::db::EmbeddedSession::*en
         return dropped(err);
     try {
         (svc->session.get()->*end)();
-        return kSuccess;
+        return OCI_SUCCESS;
     } catch (const bm::AppError &e) {
         return fail(err, e.description());
     }
