@@ -112,10 +112,12 @@ int runCommandLine(const QStringList &arguments) {
     const QCommandLineOption define(
         "define", "A bind variable's value, as name=value (repeatable); :name takes it as text.",
         "name=value");
+    const QCommandLineOption dbmsOutput(
+        "dbms-output", "Writes what PL/SQL puts out with DBMS_OUTPUT to standard error.");
     const QCommandLineOption secret({"password", "p"}, "Refused: never on the command line.",
                                     "password");
-    parser.addOptions(
-        {run, source, user, output, format, table, noCommit, stopOnError, define, secret});
+    parser.addOptions({run, source, user, output, format, table, noCommit, stopOnError, define,
+                       dbmsOutput, secret});
     parser.addHelpOption();
     if (!parser.parse(arguments)) {
         standardError() << "brindlemark: " << parser.errorText() << Qt::endl;
@@ -265,6 +267,10 @@ int runCommandLine(const QStringList &arguments) {
                      });
     QObject::connect(&executor, &BatchExecutor::message,
                      [](const QString &message) { standardError() << message << Qt::endl; });
+    QObject::connect(&executor, &BatchExecutor::serverOutput, [](const QStringList &lines) {
+        for (const QString &line : lines)
+            standardError() << line << Qt::endl;
+    });
     QObject::connect(&executor, &BatchExecutor::generalFinished, [](const QString &feedback) {
         standardError() << "Query Complete" << Qt::endl;
         if (!feedback.isEmpty())
@@ -282,6 +288,7 @@ int runCommandLine(const QStringList &arguments) {
     request.statements = batchStatements(text);
     request.output = OutputKind::File;
     request.stopOnError = parser.isSet(stopOnError);
+    request.serverOutput = parser.isSet(dbmsOutput);
     request.binds = std::move(binds);
     request.history = &QueryHistory::instance();
     request.dataSource = parser.value(source);

@@ -177,8 +177,10 @@ void MDIMain::buildLeftPanel() {
     mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     connect(mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *sub) {
-        if (auto *query = sub ? qobject_cast<frmQuery *>(sub->widget()) : nullptr)
+        if (auto *query = sub ? qobject_cast<frmQuery *>(sub->widget()) : nullptr) {
             query->Form_Activate();
+            action("mnuViewDbmsOutput")->setChecked(query->showDbmsOutputChecked());
+        }
         updateCommandStates();
     });
 

@@ -200,6 +200,8 @@ private:
     void mnuFileSave_Click();
     void mnuFileSaveAs_Click();
     void mnuQueryRGrid_Click();
+    // View > Show DBMS Output: the active window's option, ticked as that window has it.
+    void ShowDbmsOutput();
     void mnuQueryRText_Click();
     void mnuQueryRFile_Click();
     void mnuWindowCascade_Click();

@@ -126,6 +126,7 @@ void MDIMain::buildMenus() {
         {"&View",
          "mnuView",
          {{"&Refresh", "mnuViewRefresh", "", N::Nothing, &MDIMain::mnuViewRefresh_Click},
+          {"Show &DBMS Output", "mnuViewDbmsOutput", "", N::QueryWindow, &MDIMain::ShowDbmsOutput},
           {"&Options...", "mnuViewOptions", "", N::Nothing, &MDIMain::mnuViewOptions_Click}}},
         {"&Window",
          "mnuWindow",
@@ -160,7 +161,8 @@ void MDIMain::buildMenus() {
             m->addAction(entry);
         }
     }
-    for (const char *name : {"mnuQueryRGrid", "mnuQueryRText", "mnuQueryRFile"})
+    for (const char *name :
+         {"mnuQueryRGrid", "mnuQueryRText", "mnuQueryRFile", "mnuViewDbmsOutput"})
         action(name)->setCheckable(true);
     connect(windowMenu_, &QMenu::aboutToShow, this, &MDIMain::fillWindowMenu);
 
@@ -280,6 +282,11 @@ void MDIMain::mnuFileSave_Click() {
 
 void MDIMain::mnuFileSaveAs_Click() {
     Save_File(activeQuery(), true);
+}
+
+void MDIMain::ShowDbmsOutput() {
+    if (frmQuery *query = activeQuery())
+        query->setShowDbmsOutput(action("mnuViewDbmsOutput")->isChecked());
 }
 
 void MDIMain::mnuQueryRGrid_Click() {

@@ -127,6 +127,16 @@ std::vector<std::string> Connection::takeWarnings() {
     return state() == kStateOpen ? session().takeWarnings() : std::vector<std::string>{};
 }
 
+bool Connection::setServerOutput(bool on) {
+    const auto lock = turn();
+    return session().setServerOutput(on);
+}
+
+std::vector<std::string> Connection::takeServerOutput() {
+    const auto lock = turn();
+    return session().takeServerOutput();
+}
+
 void Connection::setAutoCommit(bool on) {
     const auto lock = turn();
     session().setAutoCommit(on);

@@ -55,6 +55,9 @@ public:
 
     // The session's warnings since last asked (see Session::takeWarnings).
     std::vector<std::string> takeWarnings();
+    // The server's output, on or off, and its lines (see Session::setServerOutput).
+    bool setServerOutput(bool on);
+    std::vector<std::string> takeServerOutput();
     // Manual commit or autocommit, and ending the session's transaction (see Session).
     void setAutoCommit(bool on);
     // The session's mode (true when closed); read on the worker.

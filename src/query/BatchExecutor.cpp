@@ -123,6 +123,7 @@ void BatchExecutor::run(const BatchRequest &request) {
     for (const BatchStatement &statement : request.statements)
         selects_ += statement.select;
     emit batchStarted();
+    switchServerOutput(request.serverOutput);
     const qint64 batch = request.history ? request.history->newBatch() : 0;
     for (const BatchStatement &statement : request.statements) {
         if (cancelled_)
@@ -140,6 +141,7 @@ void BatchExecutor::run(const BatchRequest &request) {
         } else
             Run_General_Query(request, statement);
         reportWarnings();
+        reportServerOutput();
         if (request.history)
             request.history->record(
                 {0, batch, when, request.dataSource, request.user, statement.text.trimmed(),
@@ -163,6 +165,39 @@ void BatchExecutor::reportWarnings() {
             emit message("Warning: " + QString::fromStdString(warning));
     } catch (...) {
         emit message("The database's warnings could not be read: " + describe(bm::currentError()));
+    }
+}
+
+void BatchExecutor::switchServerOutput(bool on) {
+    serverOutputOn_ = false;
+    if (!cnDatabase || cnDatabase->state() != bm::db::Connection::kStateOpen)
+        return;
+    try {
+        const bool available = cnDatabase->setServerOutput(on);
+        serverOutputOn_ = on && available;
+        if (on && !available && !serverOutputNoted_) {
+            serverOutputNoted_ = true;
+            emit message("DBMS Output: this database runs no PL/SQL, so it has no output to "
+                         "show. Log on to an Oracle database for it.");
+        }
+    } catch (...) {
+        emit message("The DBMS output could not be switched " + QString(on ? "on" : "off") + ": " +
+                     describe(bm::currentError()));
+    }
+}
+
+void BatchExecutor::reportServerOutput() {
+    if (!serverOutputOn_ || cancelled_ || !cnDatabase ||
+        cnDatabase->state() != bm::db::Connection::kStateOpen)
+        return;
+    try {
+        QStringList lines;
+        for (const std::string &line : cnDatabase->takeServerOutput())
+            lines << QString::fromStdString(line);
+        if (!lines.isEmpty())
+            emit serverOutput(lines);
+    } catch (...) {
+        emit message("The DBMS output could not be read: " + describe(bm::currentError()));
     }
 }
 

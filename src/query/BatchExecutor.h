@@ -51,6 +51,9 @@ struct BatchRequest {
     bm::db::BindValues binds;
     // The batch ends at the first statement that fails.
     bool stopOnError = false;
+    // The server's output (DBMS_OUTPUT) is switched on and read after each statement; off,
+    // it is switched off for the batch.
+    bool serverOutput = false;
     // The most memory a grid or text result may take before its fetch stops; 0: no limit.
     std::size_t memoryLimit = 0;
     // Where each statement is recorded, with the data source and user it ran as; none: not.
@@ -121,6 +124,8 @@ signals:
     void fileFailed(const QString &name, const QString &reason);
     void planDone(const PlanResult &plan);
     void message(const QString &text);
+    // Lines the server's output gave after a statement.
+    void serverOutput(const QStringList &lines);
     void selectFinished();
     // A statement without rows ended; feedback says what it did as Oracle says it ("1 row
     // inserted.", "Table created."), empty when there is nothing to say.
@@ -130,6 +135,13 @@ signals:
 
 private:
     void run(const BatchRequest &request);
+    // Switches the session's server output as the batch asks; the server output is read while
+    // it is on.
+    void switchServerOutput(bool on);
+    void reportServerOutput();
+    bool serverOutputOn_ = false;
+    // The engine having no server output has been said (once for the executor's window).
+    bool serverOutputNoted_ = false;
     // The memory the batch's earlier grid results hold (the window keeps them all).
     std::size_t keptBytes_ = 0;
     // The batch's SELECTs, and which of them runs (from 1).

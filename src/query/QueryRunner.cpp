@@ -112,6 +112,9 @@ void QueryRunner::Run_Queries() {
     request.maxRecords = window_.MaxRecords();
     request.showResults = window_.showResultsChecked();
     request.showPlan = window_.showPlanChecked();
+    request.serverOutput = window_.showDbmsOutputChecked();
+    serverOutputLines_ = 0;
+    selectsRun_ = 0;
     request.output = window_.outputChoice();
     request.memoryLimit = memoryLimit();
     request.history = &QueryHistory::instance();
@@ -153,8 +156,14 @@ void QueryRunner::stopAndWait() {
 void QueryRunner::connectExecutor() {
     BatchExecutor *e = &executor_;
     connect(e, &BatchExecutor::statementStarted, this, [this](bool select) {
-        if (select)
+        if (select) {
+            ++selectsRun_;
             setStatus("Running query...");
+        }
+    });
+    connect(e, &BatchExecutor::serverOutput, this, [this](const QStringList &lines) {
+        serverOutputLines_ += lines.size();
+        window_.appendDbmsOutput(lines);
     });
     connect(e, &BatchExecutor::progress, this, [this](qint64 rows, bool waitingForLock) {
         showingLockWait_ = waitingForLock;
@@ -249,6 +258,9 @@ void QueryRunner::finishBatch(bool cancelled) {
         window_.showMessages();
         setStatus("Query batch complete with errors.");
     } else {
+        // A batch of PL/SQL with output and no rows: its output is what there is to see.
+        if (serverOutputLines_ > 0 && selectsRun_ == 0)
+            window_.selectTab("dbmsoutput");
         setStatus("Query batch complete.");
     }
     window_.unsetCursor();

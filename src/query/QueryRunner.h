@@ -69,5 +69,8 @@ private:
     BatchExecutor executor_;
     QTimer *lockWatch_;
     bool showingLockWait_ = false;
+    // Of the running batch: lines of server output shown, and SELECTs run.
+    qsizetype serverOutputLines_ = 0;
+    int selectsRun_ = 0;
     std::shared_ptr<const bm::db::Recordset> gridRows_;
 };

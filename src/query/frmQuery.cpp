@@ -194,6 +194,11 @@ void frmQuery::buildControls() {
     txtMessage->setObjectName("txtMessage");
     txtMessage->setAccessibleName("Messages");
     txtMessage->setReadOnly(true);
+    txtDbmsOutput = new QPlainTextEdit(picPanelBottomRight);
+    txtDbmsOutput->setObjectName("txtDbmsOutput");
+    txtDbmsOutput->setAccessibleName("DBMS Output");
+    txtDbmsOutput->setReadOnly(true);
+    txtDbmsOutput->setLineWrapMode(QPlainTextEdit::NoWrap);
     lvwStats = new QTreeWidget(picPanelBottomRight);
     lvwStats->setObjectName("lvwStats");
     lvwStats->setAccessibleName("Statistics");
@@ -356,6 +361,8 @@ void frmQuery::Reset() {
         tvwPlan->clear();
         txtResults->clear();
         txtMessage->clear();
+        txtDbmsOutput->clear();
+        dbmsOutputStarted_ = false;
         panels_[0]->clear();
         panels_[1]->clear();
         lvwStats->clear();
@@ -431,6 +438,8 @@ void frmQuery::TabStrip1_Click() {
             shown = txtMessage;
         else if (key == "statistics")
             shown = lvwStats;
+        else if (key == "dbmsoutput")
+            shown = txtDbmsOutput;
         else if (key == "ep") {
             chkPlanAsText->show();
             shown = chkPlanAsText->isChecked() ? static_cast<QWidget *>(grdEP)
@@ -462,6 +471,28 @@ void frmQuery::chkShowPlan_Click() {
         removeTab("ep");
         selectTabIndex(TabStrip1->count() - 1);
     }
+}
+
+void frmQuery::setShowDbmsOutput(bool show) {
+    if (show == showDbmsOutput_)
+        return;
+    showDbmsOutput_ = show;
+    if (show) {
+        addTab(TabStrip1->count() + 1, "dbmsoutput", "DBMS Output", "");
+        selectTab("dbmsoutput");
+    } else {
+        const bool wasShown = selectedTabKey() == "dbmsoutput";
+        removeTab("dbmsoutput");
+        if (wasShown)
+            selectTab("messages");
+    }
+}
+
+void frmQuery::appendDbmsOutput(const QStringList &lines) {
+    QTextCursor end(txtDbmsOutput->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText((dbmsOutputStarted_ ? QString("\n") : QString()) + lines.join('\n'));
+    dbmsOutputStarted_ = dbmsOutputStarted_ || !lines.isEmpty();
 }
 
 void frmQuery::cboResults_Click() {
@@ -626,7 +657,7 @@ void frmQuery::showPlanNotAvailable() {
 }
 
 QList<QWidget *> frmQuery::outputPanes() const {
-    return {txtResults, grdResults, grdEP, tvwPlan, lvwStats, txtMessage};
+    return {txtResults, grdResults, grdEP, tvwPlan, lvwStats, txtMessage, txtDbmsOutput};
 }
 
 void frmQuery::showStatistics(const QList<std::pair<QString, QString>> &items) {

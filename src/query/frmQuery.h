@@ -79,6 +79,12 @@ public:
     QString textForRun() const;
     bool showResultsChecked() const;
     bool showPlanChecked() const;
+    // The server's output (DBMS_OUTPUT) is read after each statement and shown in a "DBMS
+    // Output" tab, which is there while the option is on (off in a new window).
+    bool showDbmsOutputChecked() const { return showDbmsOutput_; }
+    void setShowDbmsOutput(bool show);
+    // Lines of the server's output, after those of the batch so far.
+    void appendDbmsOutput(const QStringList &lines);
     // The status bar's first panel, and its record count panel ("N rows").
     void setStatus(const QString &text);
     void setRecordCountStatus(const QString &count);
@@ -144,6 +150,7 @@ public:
     QPlainTextEdit *txtResults;
     QPlainTextEdit *txtMessage;
     QTreeWidget *lvwStats;
+    QPlainTextEdit *txtDbmsOutput;
     ResultGrid *grdEP;
     // The plan as a tree, shown in the plan pane unless the text lines are asked for.
     PlanTree *tvwPlan;
@@ -185,8 +192,10 @@ private:
     QList<QLabel *> panels_;
     WindowRecovery *recovery_ = nullptr;
     FindBar *findBar_ = nullptr;
-    bool filterWanted_ = false;   // the user opened the filter bar
-    bool applyingFilter_ = false; // the grid's reset is the filter's, not a new result
+    bool showDbmsOutput_ = false;
+    bool dbmsOutputStarted_ = false; // a line is in the pane (an empty one, maybe)
+    bool filterWanted_ = false;      // the user opened the filter bar
+    bool applyingFilter_ = false;    // the grid's reset is the filter's, not a new result
     // The grid results of the last batch, in order, with their statements.
     QList<std::pair<std::shared_ptr<const bm::db::Recordset>, QString>> resultSets_;
     void showResultTabs();

@@ -14,7 +14,7 @@ class tst_command_line : public QObject {
 
     // Runs the program in a home of its own; returns the exit status.
     int run(const QStringList &arguments, QByteArray *errors, const QByteArray &input = {},
-            bool passwordInEnvironment = true) {
+            bool passwordInEnvironment = true, const QStringList &settings = {}) {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("HOME", home.path());
@@ -23,6 +23,8 @@ class tst_command_line : public QObject {
         environment.remove("BRINDLEMARK_PASSWORD");
         if (passwordInEnvironment)
             environment.insert("BRINDLEMARK_PASSWORD", "tiger");
+        for (const QString &setting : settings)
+            environment.insert(setting.section('=', 0, 0), setting.section('=', 1));
         process.setProcessEnvironment(environment);
         process.start(BM_PROGRAM_PATH, arguments);
         process.write(input);
@@ -304,6 +306,40 @@ private slots:
                      &errors),
                  3);
         QVERIFY2(errors.contains("Database connection problem"), errors.constData());
+    }
+
+    // --dbms-output writes PL/SQL's output lines to standard error: through the Oracle engine
+    // (the stand-in client library found as libclntsh.so on the library path); the embedded
+    // engine says once that it has none.
+    void dbmsOutput() {
+        QByteArray errors;
+        QCOMPARE(
+            run({"--run", script("SELECT 1 FROM dual;\nSELECT 2 FROM dual;\n"), "--data-source",
+                 "demo", "--user", "scott", "--output", home.filePath("out.csv"), "--dbms-output"},
+                &errors),
+            0);
+        QCOMPARE(errors.count("runs no PL/SQL"), 1);
+
+        // The stand-in serves the sample database that run made.
+        QDirIterator found(home.filePath("data"), {"demo.db"}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        QVERIFY(found.hasNext());
+        const QString database = found.next();
+        QDir(home.path()).mkpath("lib");
+        QFile::remove(home.filePath("lib/libclntsh.so"));
+        QVERIFY(QFile::link(BM_FAKEOCI_PATH, home.filePath("lib/libclntsh.so")));
+        const QStringList oracle = {"LD_LIBRARY_PATH=" + home.filePath("lib"),
+                                    "BM_FAKEOCI_DATABASE=" + database};
+        const QString block = script("BEGIN\n  DBMS_OUTPUT.PUT_LINE('Hello from PL/SQL');\n"
+                                     "  DBMS_OUTPUT.PUT_LINE('Grüße');\nEND;\n/\n");
+        QCOMPARE(run({"--run", block, "--data-source", "ORCL", "--user", "scott", "--dbms-output"},
+                     &errors, {}, true, oracle),
+                 0);
+        QVERIFY2(errors.contains("Hello from PL/SQL\nGrüße\n"), errors.constData());
+        QCOMPARE(run({"--run", block, "--data-source", "ORCL", "--user", "scott"}, &errors, {},
+                     true, oracle),
+                 0);
+        QVERIFY2(!errors.contains("Hello from PL/SQL"), errors.constData());
     }
 };
 

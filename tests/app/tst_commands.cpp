@@ -349,6 +349,15 @@ private slots:
                  return trigger("mnuViewRefresh") &&
                         !main->trvQueries->findItems("Later", Qt::MatchRecursive).isEmpty();
              }},
+            {"mnuViewDbmsOutput", "Show &DBMS Output", "",
+             [&] {
+                 // The active window's tab comes and goes; the tick follows it.
+                 const bool on = trigger("mnuViewDbmsOutput") &&
+                                 query->tabKeys().contains("dbmsoutput") &&
+                                 query->showDbmsOutputChecked();
+                 return on && trigger("mnuViewDbmsOutput") &&
+                        !query->tabKeys().contains("dbmsoutput");
+             }},
             {"mnuViewOptions", "&Options...", "",
              [&] {
                  return trigger("mnuViewOptions") && prompt.dialogs == QStringList{"frmOptions"};

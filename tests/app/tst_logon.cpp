@@ -432,8 +432,31 @@ private slots:
         QCOMPARE(query->grdEP->TextMatrix(1, 1),
                  QString("SELECT STATEMENT optimizer=ALL_ROWS cost=3 card =14"));
         QCOMPARE(query->grdResults->Rows(), 15);
-        if (service != "ORCL")
+
+        // View > Show DBMS Output: the window's own tab, with what PL/SQL put out.
+        query->chkShowPlan->click();
+        main->action("mnuViewDbmsOutput")->trigger();
+        QVERIFY(main->action("mnuViewDbmsOutput")->isChecked());
+        QCOMPARE(query->selectedTabKey(), QString("dbmsoutput"));
+        if (service != "ORCL") {
+            // The embedded engine has none, and says so once.
+            query->txtSQL->setPlainText("SELECT 1 FROM dual;\nSELECT 2 FROM dual;");
+            QTest::keyClick(main.get(), Qt::Key_F5);
+            QVERIFY(waitForRun(*query));
+            QCOMPARE(query->txtMessage->toPlainText().count("runs no PL/SQL"), 1);
+            main->action("mnuViewDbmsOutput")->trigger();
+            QVERIFY(!query->tabKeys().contains("dbmsoutput"));
             return;
+        }
+        query->txtSQL->setPlainText("BEGIN DBMS_OUTPUT.PUT_LINE('Hello'); "
+                                    "DBMS_OUTPUT.PUT_LINE('Grüße'); END;");
+        QTest::keyClick(main.get(), Qt::Key_F5);
+        QVERIFY(waitForRun(*query));
+        QCOMPARE(query->txtDbmsOutput->toPlainText(), QString("Hello\nGrüße"));
+        QCOMPARE(query->selectedTabKey(), QString("dbmsoutput"));
+        main->action("mnuViewDbmsOutput")->trigger();
+        QVERIFY(!query->tabKeys().contains("dbmsoutput"));
+        query->chkShowPlan->click();
 
         // A statement that succeeds with a warning shows it in the messages pane.
         query->chkShowPlan->click();

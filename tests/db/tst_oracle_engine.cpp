@@ -301,6 +301,37 @@ private slots:
         QCOMPARE(std::string(*rows->cell(1, 0)), std::string("short"));
     }
 
+    // DBMS_OUTPUT: kept while switched on, read in arrays of lines, dropped when off.
+    void serverOutput() {
+        const auto session = logOn();
+        session->execute("BEGIN DBMS_OUTPUT.PUT_LINE('before'); END;");
+        QVERIFY(session->setServerOutput(true));
+        QVERIFY(session->takeServerOutput().empty());
+        session->execute("BEGIN DBMS_OUTPUT.PUT_LINE('Hello'); DBMS_OUTPUT.PUT('a'); "
+                         "DBMS_OUTPUT.PUT('b'); DBMS_OUTPUT.NEW_LINE; DBMS_OUTPUT.PUT_LINE(NULL); "
+                         "DBMS_OUTPUT.PUT_LINE('Grüße, ''x'''); END;");
+        QCOMPARE(session->takeServerOutput(),
+                 (std::vector<std::string>{"Hello", "ab", "", "Grüße, 'x'"}));
+        QVERIFY(session->takeServerOutput().empty());
+
+        std::string block = "BEGIN ";
+        for (int i = 0; i < 120; ++i)
+            block += "DBMS_OUTPUT.PUT_LINE('line " + std::to_string(i) + "'); ";
+        session->execute(block + "END;");
+        const unsigned long before = roundTrips();
+        const auto lines = session->takeServerOutput();
+        QCOMPARE(lines.size(), std::size_t(120));
+        QCOMPARE(lines.front(), std::string("line 0"));
+        QCOMPARE(lines.back(), std::string("line 119"));
+        QCOMPARE(roundTrips() - before, 3ul); // 50, 50 and the last 20
+
+        QVERIFY(session->setServerOutput(false));
+        session->execute("BEGIN DBMS_OUTPUT.PUT_LINE('after'); END;");
+        QVERIFY(session->takeServerOutput().empty());
+        QVERIFY(session->setServerOutput(true));
+        QVERIFY(session->takeServerOutput().empty());
+    }
+
     void errorsCarryOraclesText() {
         auto session = logOn();
         std::int32_t number = 0;

@@ -77,6 +77,13 @@ public:
     // errors, a password about to expire), since this was last asked; each said once.
     virtual std::vector<std::string> takeWarnings() { return {}; }
 
+    // The server's output (DBMS_OUTPUT) switched on or off; false when the engine has none to
+    // give (the embedded engine runs no PL/SQL). Switching it off drops lines not yet read.
+    virtual bool setServerOutput(bool on) { return !on; }
+    // The lines PL/SQL wrote since this was last asked, read from the server; none while the
+    // output is off.
+    virtual std::vector<std::string> takeServerOutput() { return {}; }
+
     // Manual commit: changes wait for commit() or rollback() (or COMMIT and ROLLBACK in SQL);
     // DDL commits them first, as Oracle's does. Turning autocommit back on commits them.
     virtual void setAutoCommit(bool on) = 0;

@@ -93,6 +93,7 @@ inline constexpr sb2 kIndicatorNull = -1;
 // External data types (SQLT_ codes).
 inline constexpr ub2 kTypeChr = 1;
 inline constexpr ub2 kTypeNum = 2;
+inline constexpr ub2 kTypeInt = 3;
 inline constexpr ub2 kTypeStr = 5;
 inline constexpr ub2 kTypeLong = 8;
 inline constexpr ub2 kTypeRowidOld = 11;

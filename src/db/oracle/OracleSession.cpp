@@ -2,6 +2,7 @@
 
 #include "db/oracle/OciApi.h"
 #include "db/oracle/OracleCursor.h"
+#include "db/oracle/ServerOutput.h"
 #include "sql/AppError.h"
 #include "sql/BindVariables.h"
 #include "sql/PlSql.h"
@@ -173,6 +174,17 @@ public:
     }
     std::vector<std::string> takeWarnings() override { return std::exchange(warnings, {}); }
 
+    bool setServerOutput(bool on) override {
+        if (on != serverOutput_) {
+            enableServerOutput(*this, on);
+            serverOutput_ = on;
+        }
+        return true;
+    }
+    std::vector<std::string> takeServerOutput() override {
+        return serverOutput_ ? readServerOutput(*this) : std::vector<std::string>{};
+    }
+
     void setAutoCommit(bool on) override {
         if (on && uncommitted_)
             commit();
@@ -196,6 +208,7 @@ private:
     std::atomic<bool> breakSent_{false};
     bool autoCommit_ = true;
     std::atomic<bool> uncommitted_{false};
+    bool serverOutput_ = false;
 
     // Runs a statement that is not a query: committed when it succeeds under autocommit; in
     // manual mode its changes wait, except that DDL and COMMIT or ROLLBACK leave none waiting.

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -56,6 +57,10 @@ struct SvcCtx {
     // A break sent while no call ran waits for the next call, which it cancels, unless
     // OCIReset clears it first (as a real client's protocol may).
     std::atomic<bool> pendingBreak{false};
+    // DBMS_OUTPUT: the session's buffer, kept while enabled; a PUT's line not yet ended.
+    bool outputEnabled = false;
+    std::deque<std::string> outputLines;
+    std::string outputPartial;
 };
 
 // Marks a call in progress on a connection while it lives.
@@ -96,12 +101,18 @@ struct Define {
     ub2 *codes = nullptr;
 };
 
-// A placeholder's value as OCIBindByName gave it: read when the statement runs.
+// A placeholder's value as OCIBindByName gave it: read when the statement runs, and written
+// back for a PL/SQL block's OUT parameters. An array (a PL/SQL table) has room for maxElements
+// values of size bytes each and its count in *elements.
 struct Bind {
     std::string name; // without the colon
-    const char *value = nullptr;
+    char *value = nullptr;
     sb4 size = 0;
-    const sb2 *indicator = nullptr;
+    ub2 type = SQLT_STR;
+    sb2 *indicator = nullptr;
+    ub2 *lengths = nullptr;
+    ub4 maxElements = 0;
+    ub4 *elements = nullptr;
 };
 
 struct Stmt {
@@ -566,6 +577,131 @@ FAKE_API sword OCIStmtRelease(Stmt *stmt, Error *, const OraText *, ub4, ub4) {
     return OCI_SUCCESS;
 }
 
+namespace {
+
+// The text of a string literal token.
+std::string literalText(const std::string &quoted) {
+    std::string text;
+    for (std::size_t i = 1; i + 1 < quoted.size(); ++i) {
+        text += quoted[i];
+        if (quoted[i] == '\'' && quoted[i + 1] == '\'')
+            ++i;
+    }
+    return text;
+}
+
+// DBMS_OUTPUT.GET_LINES(:lines, :numlines): up to numlines lines into the bound table.
+sword getLines(SvcCtx *svc, Stmt *s, Error *err) {
+    Bind *lines = nullptr, *count = nullptr;
+    for (const auto &bind : s->binds) {
+        if (bm::sql::bindKey(bind->name) == bm::sql::bindKey("lines"))
+            lines = bind.get();
+        else if (bm::sql::bindKey(bind->name) == bm::sql::bindKey("numlines"))
+            count = bind.get();
+    }
+    if (!lines || !count)
+        return fail(err, "ORA-01008: not all variables bound");
+    if (!lines->elements || lines->type != SQLT_STR || count->type != SQLT_INT)
+        return fail(err, "ORA-06550: line 1, column 7:\nPLS-00306: wrong number or types of "
+                         "arguments in call to 'GET_LINES'");
+    sb4 wanted = 0;
+    std::memcpy(&wanted, count->value, sizeof wanted);
+    const ub4 n = static_cast<ub4>(
+        std::min<std::size_t>({std::size_t(std::max(wanted, 0)), std::size_t(lines->maxElements),
+                               svc->outputLines.size()}));
+    for (ub4 i = 0; i < n; ++i) {
+        const std::string line = std::move(svc->outputLines.front());
+        svc->outputLines.pop_front();
+        if (line.size() + 1 > std::size_t(lines->size))
+            return fail(err, "ORA-06502: PL/SQL: numeric or value error: character string "
+                             "buffer too small");
+        char *slot = lines->value + std::size_t(i) * std::size_t(lines->size);
+        std::memcpy(slot, line.data(), line.size());
+        slot[line.size()] = 0;
+        if (lines->indicator)
+            lines->indicator[i] = line.empty() ? OCI_IND_NULL : OCI_IND_NOTNULL;
+        if (lines->lengths)
+            lines->lengths[i] = static_cast<ub2>(line.size());
+    }
+    *lines->elements = n;
+    const sb4 given = static_cast<sb4>(n);
+    std::memcpy(count->value, &given, sizeof given);
+    return OCI_SUCCESS;
+}
+
+// The PL/SQL this stand-in runs: DBMS_OUTPUT's ENABLE, DISABLE and GET_LINES, and blocks of
+// PUT_LINE, PUT and NEW_LINE calls with literal text, and NULL. Anything else: nothing.
+std::optional<sword> runBlock(SvcCtx *svc, Stmt *s, Error *err) {
+    std::vector<bm::sql::Token> tokens;
+    for (auto &t : bm::sql::tokenize(s->sql))
+        if (!t.isTrivia())
+            tokens.push_back(std::move(t));
+    if (tokens.size() < 4 || !tokens.front().is("BEGIN") || !tokens[tokens.size() - 2].is("END"))
+        return std::nullopt;
+    if (tokens.size() > 3 && tokens[1].is("DBMS_OUTPUT") && tokens[3].is("GET_LINES"))
+        return getLines(svc, s, err);
+    std::vector<std::string> written; // lines, in order, the block ends
+    std::string partial = svc->outputPartial;
+    std::optional<bool> enable;
+    for (std::size_t i = 1; i + 2 < tokens.size();) {
+        const auto at = [&](std::size_t k) -> const bm::sql::Token & {
+            static const bm::sql::Token none{};
+            return i + k < tokens.size() - 2 ? tokens[i + k] : none;
+        };
+        if (at(0).is("NULL") && at(1).isOp(";")) {
+            i += 2;
+            continue;
+        }
+        if (!at(0).is("DBMS_OUTPUT") || !at(1).isOp("."))
+            return std::nullopt;
+        const bm::sql::Token &call = at(2);
+        std::size_t end = 3; // the ";" after the call
+        std::optional<std::string> text;
+        if (at(3).isOp("(")) {
+            if (at(4).kind == bm::sql::TokenKind::String && at(5).isOp(")"))
+                text = literalText(at(4).text);
+            else if (at(4).is("NULL") && at(5).isOp(")"))
+                text = std::string();
+            else
+                return std::nullopt;
+            end = 6;
+        }
+        if (!at(end).isOp(";"))
+            return std::nullopt;
+        if (call.is("PUT_LINE") && text) {
+            written.push_back(partial + *text);
+            partial.clear();
+        } else if (call.is("PUT") && text) {
+            partial += *text;
+        } else if (call.is("NEW_LINE") && !text) {
+            written.push_back(partial);
+            partial.clear();
+        } else if (call.is("ENABLE")) {
+            enable = true;
+        } else if (call.is("DISABLE") && !text) {
+            enable = false;
+        } else {
+            return std::nullopt;
+        }
+        i += end + 1;
+    }
+    if (enable) {
+        svc->outputEnabled = *enable;
+        if (!*enable) {
+            svc->outputLines.clear();
+            svc->outputPartial.clear();
+        }
+    }
+    // Written only while enabled, as the package does.
+    if (svc->outputEnabled) {
+        svc->outputLines.insert(svc->outputLines.end(), written.begin(), written.end());
+        svc->outputPartial = partial;
+    }
+    return OCI_SUCCESS;
+}
+
+} // namespace
+
 FAKE_API sword OCIStmtExecute(SvcCtx *svc, Stmt *s, Error *err, ub4 iterations, ub4, const void *,
                               void *, ub4 mode) {
     ++roundTrips;
@@ -590,6 +726,9 @@ FAKE_API sword OCIStmtExecute(SvcCtx *svc, Stmt *s, Error *err, ub4 iterations, 
     if (upper(s->sql).rfind("CREATE OR REPLACE PROCEDURE", 0) == 0 ||
         upper(s->sql).rfind("CREATE PROCEDURE", 0) == 0)
         return info(err, "ORA-24344: success with compilation error");
+    if (s->type == OCI_STMT_BEGIN)
+        if (const std::optional<sword> ran = runBlock(svc, s, err))
+            return *ran;
     if (startsWithWord(s->sql, "ALTER") && upper(s->sql).find("ALTER SESSION") == 0)
         return svc->user == "NOALTER" ? fail(err, "ORA-01031: insufficient privileges")
                                       : OCI_SUCCESS;
@@ -624,8 +763,8 @@ FAKE_API sword OCIStmtExecute(SvcCtx *svc, Stmt *s, Error *err, ub4 iterations, 
 }
 
 FAKE_API sword OCIBindByName(Stmt *s, void **bind, Error *err, const OraText *placeholder,
-                             sb4 length, void *value, sb4 size, ub2 type, void *indicator, ub2 *,
-                             ub2 *, ub4, ub4 *, ub4) {
+                             sb4 length, void *value, sb4 size, ub2 type, void *indicator,
+                             ub2 *lengths, ub2 *, ub4 maxElements, ub4 *elements, ub4) {
     std::string name(reinterpret_cast<const char *>(placeholder), std::size_t(length));
     if (name.starts_with(':'))
         name.erase(0, 1);
@@ -635,13 +774,22 @@ FAKE_API sword OCIBindByName(Stmt *s, void **bind, Error *err, const OraText *pl
         known = known || bm::sql::bindKey(held) == bm::sql::bindKey(name);
     if (!known)
         return fail(err, "ORA-01036: illegal variable name/number");
-    if (type != SQLT_STR)
-        return fail(err, "The stand-in client library binds text (SQLT_STR) only.");
+    if (type != SQLT_STR && type != SQLT_INT)
+        return fail(err, "The stand-in client library binds text (SQLT_STR) and integers "
+                         "(SQLT_INT) only.");
+    if (type == SQLT_INT && size != sizeof(sb4))
+        return fail(err, "ORA-01480: trailing null missing from STR bind value");
+    if ((maxElements > 0) != (elements != nullptr))
+        return fail(err, "ORA-01484: arrays can only be bound to PL/SQL statements");
     auto made = std::make_unique<Bind>();
     made->name = name;
-    made->value = static_cast<const char *>(value);
+    made->value = static_cast<char *>(value);
     made->size = size;
-    made->indicator = static_cast<const sb2 *>(indicator);
+    made->type = type;
+    made->indicator = static_cast<sb2 *>(indicator);
+    made->lengths = lengths;
+    made->maxElements = maxElements;
+    made->elements = elements;
     *bind = made.get();
     s->binds.push_back(std::move(made));
     return OCI_SUCCESS;
