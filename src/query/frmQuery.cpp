@@ -732,8 +732,9 @@ void frmQuery::layOutOutputPanel() {
         grid.setTop(grid.top() + bar);
     }
     grdResults->setGeometry(grid);
-    for (QWidget *widget : {static_cast<QWidget *>(txtResults), static_cast<QWidget *>(txtMessage),
-                            static_cast<QWidget *>(lvwStats)})
+    for (QWidget *widget :
+         {static_cast<QWidget *>(txtResults), static_cast<QWidget *>(txtMessage),
+          static_cast<QWidget *>(lvwStats), static_cast<QWidget *>(txtDbmsOutput)})
         widget->setGeometry(pane);
     // The plan's choice of view sits over the plan.
     QRect plan = pane;

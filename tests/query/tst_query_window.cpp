@@ -307,7 +307,8 @@ private slots:
         QCOMPARE(pane.height(), bm::twipsToPixels(bm::pixelsToTwips(panel.height()) - 500));
         for (QWidget *other :
              {static_cast<QWidget *>(window.txtResults), static_cast<QWidget *>(window.txtMessage),
-              static_cast<QWidget *>(window.lvwStats)})
+              static_cast<QWidget *>(window.lvwStats),
+              static_cast<QWidget *>(window.txtDbmsOutput)})
             QCOMPARE(other->geometry(), pane);
         // The plan's two views fill the pane under the choice between them.
         const QRect choice = window.chkPlanAsText->geometry();
