@@ -204,7 +204,7 @@ void MDIMain::updateCommandStates() {
     const bool connected = Connected();
     // A connection the database dropped (the session closed itself) shows as disconnected; the
     // next Connect logs on afresh.
-    if (cnDatabase && !connected && !statusPanel(2)->text().isEmpty() &&
+    if (!connected && !statusPanel(2)->text().isEmpty() &&
         statusPanel(2)->text() != "DISCONNECTED") {
         statusPanel(2)->setText("DISCONNECTED");
         statusPanel(3)->clear();

@@ -86,6 +86,10 @@ void Connection::clearInterrupt() noexcept {
         session_->clearInterrupt();
 }
 
+bool Connection::abandonRunningCall() noexcept {
+    return session_ && session_->abandonRunningCall();
+}
+
 bool Connection::waitingForLock() const noexcept {
     return session_ && session_->waitingForLock();
 }

@@ -69,6 +69,10 @@ public:
     // From any thread, without waiting for a turn.
     void interrupt() noexcept;
     void clearInterrupt() noexcept;
+    // From any thread, without waiting for a turn: gives up a call that did not answer a cancel
+    // (see Session::abandonRunningCall). After true the connection must be let go, never
+    // closed or destroyed: the thread in the call still holds it.
+    bool abandonRunningCall() noexcept;
     bool waitingForLock() const noexcept;
 
     static constexpr const char *kBusyMessage =

@@ -2,6 +2,8 @@
 
 #include "db/core/Session.h"
 
+#include <vector>
+
 ConnectionWorker &ConnectionWorker::instance() {
     static ConnectionWorker worker;
     return worker;
@@ -69,6 +71,7 @@ void ConnectionWorker::workerLoop() {
         queue_.pop_front();
         running_ = job.owner;
         runningStop_ = job.stop;
+        runningAbandoned_ = job.abandoned;
         lock.unlock();
         if (connection_)
             connection_->clearInterrupt();
@@ -76,6 +79,7 @@ void ConnectionWorker::workerLoop() {
         lock.lock();
         running_ = nullptr;
         runningStop_ = nullptr;
+        runningAbandoned_ = nullptr;
         // A cancel that came as the job ended must not refuse what the windows run next.
         if (connection_)
             connection_->clearInterrupt();
@@ -111,7 +115,44 @@ void ConnectionWorker::stop(const void *owner) {
         runningStop_();
     if (connection_)
         connection_->interrupt();
-    changed_.wait(lock, [&] { return running_ != owner; });
+    if (changed_.wait_for(lock, kCancelGrace, [&] { return running_ != owner; }))
+        return;
+    if (!abandonRunning(lock))
+        changed_.wait(lock, [&] { return running_ != owner; });
+}
+
+bool ConnectionWorker::abandonStuckJob(const void *owner) {
+    std::unique_lock lock(mutex_);
+    return running_ && running_ == owner && abandonRunning(lock);
+}
+
+bool ConnectionWorker::abandonRunning(std::unique_lock<std::mutex> &lock) {
+    if (!running_ || !connection_ || !connection_->abandonRunningCall())
+        return false;
+    // The thread stays in the call for good, using the connection: both are let go, and the
+    // next job starts a thread of its own, on a connection made at the next log-on.
+    worker_.detach();
+    workerId_ = {};
+    // Kept where the program can still reach them until it ends, never destroyed: the thread
+    // holds the connection's turn and its session.
+    static auto *const given = new std::vector<bm::db::Connection *>;
+    given->push_back(connection_.release());
+    open_ = false;
+    std::function<void()> abandoned = std::move(runningAbandoned_);
+    running_ = nullptr;
+    runningStop_ = nullptr;
+    runningAbandoned_ = nullptr;
+    std::deque<Job> dropped;
+    dropped.swap(queue_);
+    changed_.notify_all();
+    lock.unlock();
+    if (abandoned)
+        abandoned();
+    for (Job &job : dropped)
+        if (job.dropped)
+            job.dropped();
+    lock.lock();
+    return true;
 }
 
 void ConnectionWorker::interrupt(const void *owner) {
@@ -129,6 +170,8 @@ void ConnectionWorker::stopAll() {
             runningStop_();
         if (connection_)
             connection_->interrupt();
+        if (!changed_.wait_for(lock, kCancelGrace, [this] { return !running_; }))
+            abandonRunning(lock);
     }
     endWorker(lock);
     lock.unlock();

@@ -43,6 +43,9 @@ public:
         std::function<void()> stop;
         // Called (on the caller's thread) instead of work when the job is dropped unstarted.
         std::function<void()> dropped;
+        // Called (on the caller's thread) when the job's call to the server is given up (see
+        // abandonStuckJob): its work never comes back, so its end is reported here.
+        std::function<void()> abandoned = {};
     };
     void submit(Job job);
 
@@ -86,7 +89,15 @@ public:
     // Waits up to the time given for the worker to have nothing to do; false when it still has.
     bool waitUntilFree(std::chrono::milliseconds limit) const;
     // Stops the owner's job: dropped if queued; stopped, interrupted and waited for if it runs.
+    // A job still in a call to the server kCancelGrace after the interrupt is given up.
     void stop(const void *owner);
+    // Gives up the owner's running job when it waits in a call to the server (a cancel it did
+    // not answer): the worker thread is left in the call with the connection, which is let go
+    // (the session is lost); queued jobs are dropped, and the next job starts a new thread.
+    // False when the job is not running or not in such a call.
+    bool abandonStuckJob(const void *owner);
+    // How long a cancelled call may take before it is given up.
+    static constexpr std::chrono::seconds kCancelGrace{5};
     // Interrupts the connection while the owner's job runs, and only then.
     void interrupt(const void *owner);
     // Stops every job and ends the worker thread.
@@ -104,13 +115,16 @@ private:
     bm::db::Connection &connected();
     void workerLoop();
     void endWorker(std::unique_lock<std::mutex> &lock);
+    // Gives up the running job if it waits in a call to the server; with the lock held.
+    bool abandonRunning(std::unique_lock<std::mutex> &lock);
 
     std::unique_ptr<bm::db::Connection> connection_;
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     std::deque<Job> queue_;
     const void *running_ = nullptr;
-    std::function<void()> runningStop_;
+    std::function<void()> runningStop_, runningAbandoned_;
+
     bool quit_ = false;
     std::thread worker_;
     std::thread::id workerId_;

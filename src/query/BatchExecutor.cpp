@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTimer>
 #include <future>
 
 namespace {
@@ -90,6 +91,14 @@ bool BatchExecutor::start(BatchRequest request) {
         emit message("Query cancelled.");
         emit batchFinished(true);
     };
+    job.abandoned = [this] {
+        // The database never answered the cancel: the run ends here, and the connection with it.
+        active_ = false;
+        if (quiet_)
+            return;
+        emit message(kCancelUnanswered);
+        emit batchFinished(true);
+    };
     ConnectionWorker::instance().submit(std::move(job));
     return true;
 }
@@ -103,8 +112,18 @@ void BatchExecutor::cancel() {
         session.stop(this); // dropped: its end is reported at once
         return;
     }
-    // Running: the statement is interrupted; the worker reports the end.
+    // Running: the statement is interrupted; the worker reports the end. A call to the server
+    // that has not answered by the grace time is given up, with the connection.
     session.interrupt(this);
+    if (!graceTimer_) {
+        graceTimer_ = new QTimer(this);
+        graceTimer_->setSingleShot(true);
+        connect(graceTimer_, &QTimer::timeout, this, [this] {
+            if (active_ && cancelled_)
+                ConnectionWorker::instance().abandonStuckJob(this);
+        });
+    }
+    graceTimer_->start(ConnectionWorker::kCancelGrace);
 }
 
 void BatchExecutor::stopAndWait() {

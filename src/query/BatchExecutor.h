@@ -38,6 +38,7 @@ QStringList batchBindNames(const QList<BatchStatement> &statements);
 // The file of a batch's nth result: "name.csv" gives "name-1.csv", "name-2.csv", ….
 QString numberedFileName(const QString &fileName, int number);
 
+class QTimer;
 class QueryHistory;
 class ResultWriter;
 
@@ -106,6 +107,11 @@ public:
     static constexpr std::size_t kFirstBatch = 100;
     static constexpr std::size_t kBatch = 2000;
 
+    // Said when a cancel was not answered in time and the connection was given up.
+    static constexpr const char *kCancelUnanswered =
+        "The database did not answer the cancel within 5 seconds (the network may be down), "
+        "so the connection was closed. Log on again.";
+
 signals:
     void batchStarted();
     void statementStarted(bool select);
@@ -135,6 +141,7 @@ signals:
 
 private:
     void run(const BatchRequest &request);
+    QTimer *graceTimer_ = nullptr;
     // Switches the session's server output as the batch asks; the server output is read while
     // it is on.
     void switchServerOutput(bool on);

@@ -9,12 +9,14 @@
 #include "app/MDIMain.h"
 #include "common/SelectTextOnFocus.h"
 #include "common/frmTrace.h"
+#include "db/ConnectionWorker.h"
 #include "db/RecentConnections.h"
 #include "db/embedded/SampleDatabase.h"
 #include "db/frmLogin.h"
 #include "db/modDatabase.h"
 #include "db/oracle/OracleSession.h"
 #include "editor/SqlEditor.h"
+#include "query/BatchExecutor.h"
 #include "query/ResultGrid.h"
 #include "query/frmQuery.h"
 #include "settings/AppOptions.h"
@@ -493,6 +495,37 @@ private slots:
         main->mnuFileConnect_Click();
         QVERIFY(main->Connected());
         QCOMPARE(main->statusPanel(2)->text(), QString("ORCL"));
+
+        // A cancel the database never answers (a dead network): after the grace time the run
+        // ends, the connection is given up and said to be, and a new log-on works.
+        const auto hang =
+            reinterpret_cast<void (*)(int)>(dlsym(RTLD_DEFAULT, "fakeoci_hang_calls"));
+        frmQuery *fresh = main->activeQuery(); // the log-on opened it
+        QVERIFY(fresh);
+        fresh->txtSQL->setPlainText("UPDATE emp SET sal = sal");
+        // The trees' reads after the log-on done first, so that only the statement hangs.
+        QVERIFY(ConnectionWorker::instance().waitUntilFree(std::chrono::seconds(10)));
+        hang(1);
+        QTest::keyClick(main.get(), Qt::Key_F5);
+        const auto hung =
+            reinterpret_cast<unsigned long (*)()>(dlsym(RTLD_DEFAULT, "fakeoci_hung_calls"));
+        QTRY_COMPARE(hung(), 1ul);
+        QVERIFY(main->action("mnuQueryCancel")->isEnabled());
+        main->action("mnuQueryCancel")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!fresh->running(), 15000);
+        hang(0);
+        QVERIFY2(fresh->txtMessage->toPlainText().contains(BatchExecutor::kCancelUnanswered),
+                 qPrintable(fresh->txtMessage->toPlainText()));
+        QVERIFY(!main->Connected());
+        QCOMPARE(main->statusPanel(2)->text(), QString("DISCONNECTED"));
+        prompt.dialogHandlers.enqueue(logOnAnswer("scott", "tiger", "ORCL"));
+        main->mnuFileConnect_Click();
+        QVERIFY(main->Connected());
+        fresh = main->activeQuery();
+        fresh->txtSQL->setPlainText("SELECT COUNT(*) FROM dept");
+        QTest::keyClick(main.get(), Qt::Key_F5);
+        QVERIFY(waitForRun(*fresh));
+        QCOMPARE(fresh->grdResults->TextMatrix(1, 1), QString("4"));
     }
 };
 

@@ -372,6 +372,36 @@ private slots:
         QCOMPARE(again->query("SELECT COUNT(*) FROM dept", 0)->cell(0, 0), std::string_view("4"));
     }
 
+    // A call that never answers the cancel (a dead network) is given up: the session is lost,
+    // the calling thread never comes back into the program, and a new log-on works.
+    void unansweredCancelIsGivenUp() {
+        QVERIFY(!logOn()->abandonRunningCall()); // nothing running: nothing given up
+        const auto hang = fakeHook<void (*)(int)>("fakeoci_hang_calls");
+        const auto hung = fakeHook<unsigned long (*)()>("fakeoci_hung_calls");
+        Session *session = logOn().release(); // given up below: never destroyed
+        static std::atomic<bool> returned{false};
+        hang(1);
+        std::thread caller([session] {
+            try {
+                session->execute("UPDATE emp SET sal = sal");
+            } catch (const bm::AppError &) {
+                // whatever the call would say, it must never get here
+            }
+            returned = true;
+        });
+        QTRY_COMPARE(hung(), 1ul);
+        session->interrupt();
+        QCOMPARE(hung(), 1ul); // the break is lost on the way
+        QVERIFY(session->abandonRunningCall());
+        QVERIFY(!session->isOpen());
+        hang(0);
+        QTRY_COMPARE(hung(), 0ul);
+        caller.detach();
+        QTest::qWait(200);
+        QVERIFY(!returned);
+        QCOMPARE(recordsetCells(*logOn()->query("SELECT COUNT(*) FROM dept", 0)), QString("4"));
+    }
+
     void cancelDuringAFetch() {
         auto session = logOn();
         // 14^6 rows, streamed as they are found.

@@ -70,6 +70,12 @@ public:
     // after it until clearInterrupt().
     virtual void interrupt() noexcept = 0;
     virtual void clearInterrupt() noexcept = 0;
+    // From any thread, when a cancel was not answered (a dead network can keep the server's
+    // answer from ever coming): gives up the call that waits for the server. The session is
+    // lost from then on, and the thread in the call never comes back from it; the session must
+    // be let go without being closed or destroyed. False when no call waits (nothing is
+    // given up); an engine whose calls always answer a cancel never gives one up.
+    virtual bool abandonRunningCall() noexcept { return false; }
     // True while the running statement waits for a lock that another program holds.
     virtual bool waitingForLock() const noexcept { return false; }
 

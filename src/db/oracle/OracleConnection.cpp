@@ -4,6 +4,9 @@
 #include "sql/AppError.h"
 #include "sql/BindVariables.h"
 
+#include <chrono>
+#include <thread>
+
 namespace bm::db {
 
 using namespace oci;
@@ -64,6 +67,33 @@ void OracleConnection::checkInterrupted() const {
     if (lost || !svc)
         throw AppError(kErrGeneral, kOracleSource,
                        "The connection to the database was lost. Log on again.");
+}
+
+void OracleConnection::enterCall() {
+    const std::lock_guard lock(callMutex_);
+    inCall_ = true;
+}
+
+void OracleConnection::leaveCall() {
+    {
+        const std::lock_guard lock(callMutex_);
+        inCall_ = false;
+        if (!abandoned_)
+            return;
+    }
+    // Given up while the call ran: the program has gone on without this thread and what it
+    // was running, which may be gone; it waits here until the program ends.
+    for (;;)
+        std::this_thread::sleep_for(std::chrono::hours(24));
+}
+
+bool OracleConnection::abandonRunningCall() noexcept {
+    const std::lock_guard lock(callMutex_);
+    if (!inCall_)
+        return false;
+    abandoned_ = true;
+    lost = true;
+    return true;
 }
 
 bool OracleConnection::serverGone() const {
@@ -158,8 +188,10 @@ void Statement::run(ub4 iterations, ub4 mode) {
         ub4 none = 0;
         connection.f.OCIAttrSet(handle, kHtypeStmt, &none, 0, kAttrPrefetchRows, connection.err);
     }
-    connection.check(connection.f.OCIStmtExecute(connection.svc, handle, connection.err, iterations,
-                                                 0, nullptr, nullptr, mode));
+    connection.check(connection.serverCall([&] {
+        return connection.f.OCIStmtExecute(connection.svc, handle, connection.err, iterations, 0,
+                                           nullptr, nullptr, mode);
+    }));
 }
 
 std::int64_t Statement::rowCount() const {

@@ -7,6 +7,7 @@
 #include "db/oracle/OciApi.h"
 
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -36,6 +37,18 @@ public:
     // Raises the cancel before a call when the session was interrupted.
     void checkInterrupted() const;
 
+    // Makes a call that waits for the server. Given up (see abandonRunningCall), the call's
+    // thread never comes back from it: it stops here for good, touching nothing more.
+    template <typename Call> oci::sword serverCall(Call &&call) {
+        enterCall();
+        const oci::sword rc = call();
+        leaveCall();
+        return rc;
+    }
+    // Gives up the call that waits for the server, when one does (a cancel it never answered,
+    // a dead network): the session counts as lost from now on. False when no call waits.
+    bool abandonRunningCall() noexcept;
+
     const oci::Functions &f;
     oci::OCIEnv *env = nullptr;
     oci::OCIError *err = nullptr;
@@ -45,6 +58,13 @@ public:
     // What the server said of calls that succeeded with information (OCI_SUCCESS_WITH_INFO):
     // a view or procedure created with errors, a password about to expire.
     std::vector<std::string> warnings;
+
+private:
+    void enterCall();
+    void leaveCall();
+    std::mutex callMutex_;
+    bool inCall_ = false;
+    bool abandoned_ = false;
 };
 
 // One prepared statement, released when it goes.

@@ -249,9 +249,10 @@ void OracleCursor::appendLob(Recordset &into, int field, Column &column, std::si
     for (;;) {
         c.checkInterrupted();
         ub8 bytes = 0, chars = 0;
-        const sword rc =
-            c.f.OCILobRead2(c.svc, c.err, column.locators[row], &bytes, &chars, 1, chunk, kChunk,
-                            piece, nullptr, nullptr, 0, column.charsetForm);
+        const sword rc = c.serverCall([&] {
+            return c.f.OCILobRead2(c.svc, c.err, column.locators[row], &bytes, &chars, 1, chunk,
+                                   kChunk, piece, nullptr, nullptr, 0, column.charsetForm);
+        });
         ++roundTrips_;
         if (rc != kSuccess && rc != kNeedData)
             c.check(rc);
@@ -270,7 +271,8 @@ void OracleCursor::appendLob(Recordset &into, int field, Column &column, std::si
     boolean temporary = 0;
     if (c.f.OCILobIsTemporary(c.env, c.err, column.locators[row], &temporary) == kSuccess &&
         temporary)
-        c.check(c.f.OCILobFreeTemporary(c.svc, c.err, column.locators[row]));
+        c.check(c.serverCall(
+            [&] { return c.f.OCILobFreeTemporary(c.svc, c.err, column.locators[row]); }));
 }
 
 bool OracleCursor::fetch(Recordset &into, std::size_t maxRows) {
@@ -281,8 +283,9 @@ bool OracleCursor::fetch(Recordset &into, std::size_t maxRows) {
     while (fetched < maxRows) {
         c.checkInterrupted();
         const ub4 want = static_cast<ub4>(std::min(batchRows_, maxRows - fetched));
-        const sword rc =
-            c.f.OCIStmtFetch2(statement_->handle, c.err, want, kFetchNext, 0, kDefault);
+        const sword rc = c.serverCall([&] {
+            return c.f.OCIStmtFetch2(statement_->handle, c.err, want, kFetchNext, 0, kDefault);
+        });
         ++roundTrips_;
         if (rc != kSuccess && rc != kSuccessWithInfo && rc != kNoData)
             c.check(rc);

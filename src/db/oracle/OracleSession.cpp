@@ -173,6 +173,7 @@ public:
         interrupted = false;
     }
     std::vector<std::string> takeWarnings() override { return std::exchange(warnings, {}); }
+    bool abandonRunningCall() noexcept override { return OracleConnection::abandonRunningCall(); }
 
     bool setServerOutput(bool on) override {
         if (on != serverOutput_) {
@@ -193,12 +194,12 @@ public:
     bool autoCommit() const noexcept override { return autoCommit_; }
     void commit() override {
         checkInterrupted();
-        check(f.OCITransCommit(svc, err, kDefault));
+        check(serverCall([&] { return f.OCITransCommit(svc, err, kDefault); }));
         uncommitted_ = false;
     }
     void rollback() override {
         checkInterrupted();
-        check(f.OCITransRollback(svc, err, kDefault));
+        check(serverCall([&] { return f.OCITransRollback(svc, err, kDefault); }));
         uncommitted_ = false;
     }
     bool hasUncommittedChanges() const noexcept override { return uncommitted_ && !lost; }

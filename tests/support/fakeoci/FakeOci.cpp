@@ -13,6 +13,7 @@
 #include <atomic>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -309,6 +310,37 @@ void readBatch(Stmt &s, std::size_t rows) {
 }
 
 } // namespace
+
+namespace {
+
+// A network that has gone quiet: calls wait, breaks are lost.
+std::mutex &hangMutex = *new std::mutex;
+std::condition_variable &hangChanged = *new std::condition_variable;
+bool hanging = false;
+unsigned long hung = 0;
+
+void waitWhileHanging() {
+    std::unique_lock lock(hangMutex);
+    if (!hanging)
+        return;
+    ++hung;
+    hangChanged.notify_all();
+    hangChanged.wait(lock, [] { return !hanging; });
+    --hung;
+}
+
+} // namespace
+
+FAKE_API void fakeoci_hang_calls(int on) {
+    const std::lock_guard lock(hangMutex);
+    hanging = on != 0;
+    hangChanged.notify_all();
+}
+
+FAKE_API unsigned long fakeoci_hung_calls() {
+    const std::lock_guard lock(hangMutex);
+    return hung;
+}
 
 FAKE_API void fakeoci_drop_connections() {
     endedByServer = false;
@@ -708,6 +740,7 @@ FAKE_API sword OCIStmtExecute(SvcCtx *svc, Stmt *s, Error *err, ub4 iterations, 
     if (svc->dropped)
         return dropped(err);
     const Call call(svc);
+    waitWhileHanging();
     if (svc->pendingBreak.exchange(false))
         return fail(err, "ORA-01013: user requested cancel of current operation");
     if (s->type != OCI_STMT_SELECT && iterations == 0)

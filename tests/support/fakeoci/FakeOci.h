@@ -17,6 +17,11 @@ void fakeoci_drop_connections();
 // Every open connection's server session ends: the next call fails with ORA-00603, an error
 // the client knows only by the server's status.
 void fakeoci_end_sessions();
+// From now on (on), each execute waits as on a dead network, where a break has no effect, until
+// hanging is switched off again.
+void fakeoci_hang_calls(int on);
+// Executes waiting so.
+unsigned long fakeoci_hung_calls();
 // Temporary LOBs handed out by fetches and not yet freed.
 long fakeoci_temporary_lobs();
 // Statements prepared and not yet released.
