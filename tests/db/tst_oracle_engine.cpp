@@ -70,12 +70,18 @@ private slots:
         QCOMPARE(open(), before);
     }
 
-    // A cancel that came when no call ran leaves no break behind: the next statement runs.
+    // A cancel that came when no call ran leaves no break behind: the next statement runs,
+    // whether the client keeps such a break for the next call or loses it.
     void breakWithNothingRunning() {
-        const auto session = logOn();
-        session->interrupt();
-        session->clearInterrupt();
-        QCOMPARE(recordsetCells(*session->query("SELECT 1 FROM dual", 0)), QString("1"));
+        const auto breaksWait = fakeHook<void (*)(int)>("fakeoci_breaks_wait");
+        for (const int wait : {1, 0}) {
+            breaksWait(wait);
+            const auto session = logOn();
+            session->interrupt();
+            session->clearInterrupt();
+            QCOMPARE(recordsetCells(*session->query("SELECT 1 FROM dual", 0)), QString("1"));
+        }
+        breaksWait(1);
     }
 
     // Temporary LOBs are freed once read, so the server's temporary space does not fill.
@@ -299,6 +305,7 @@ private slots:
         QCOMPARE(rows->recordCount(), std::size_t(2));
         QCOMPARE(std::string(*rows->cell(0, 0)), value.substr(0, 65534) + "…");
         QCOMPARE(std::string(*rows->cell(1, 0)), std::string("short"));
+        QVERIFY(session->takeWarnings().empty()); // the cut shows in the cell
     }
 
     // DBMS_OUTPUT: kept while switched on, read in arrays of lines, dropped when off.

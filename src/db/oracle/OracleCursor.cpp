@@ -289,6 +289,12 @@ bool OracleCursor::fetch(Recordset &into, std::size_t maxRows) {
         ++roundTrips_;
         if (rc != kSuccess && rc != kSuccessWithInfo && rc != kNoData)
             c.check(rc);
+        if (rc == kSuccessWithInfo) {
+            // A value cut (ORA-24345) shows in its cell; anything else the server said is kept
+            // to be shown with the statement's other warnings.
+            if (auto [code, text] = c.errorText(c.err, kHtypeError); code != 24345 && code != 0)
+                c.warnings.push_back(std::move(text));
+        }
         ub4 got = 0;
         c.f.OCIAttrGet(statement_->handle, kHtypeStmt, &got, nullptr, kAttrRowsFetched, c.err);
         for (std::size_t r = 0; r < got; ++r) {

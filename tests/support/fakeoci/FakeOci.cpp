@@ -991,12 +991,22 @@ FAKE_API sword OCILobRead2(SvcCtx *svc, Error *err, Lob *lob, ub8 *bytes, ub8 *,
     return lob->position < lob->data.size() ? OCI_NEED_DATA : OCI_SUCCESS;
 }
 
+namespace {
+// Whether a break sent while no call runs waits for the next call (as a break sent out of band
+// may) or is lost.
+std::atomic<bool> breaksWait{true};
+} // namespace
+
+FAKE_API void fakeoci_breaks_wait(int on) {
+    breaksWait = on != 0;
+}
+
 FAKE_API sword OCIBreak(void *handle, Error *) {
     auto *svc = static_cast<SvcCtx *>(handle);
     std::lock_guard lock(svc->callMutex);
     if (svc->calls > 0)
         svc->session->interrupt();
-    else
+    else if (breaksWait)
         svc->pendingBreak = true;
     return OCI_SUCCESS;
 }
