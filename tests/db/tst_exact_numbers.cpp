@@ -350,6 +350,13 @@ private slots:
                        "AND b = TIMESTAMP '2024-01-02 03:04:05.5'"),
                  QString("1"));
         QVERIFY(answer("INSERT INTO stamps (a) VALUES ('soon')").contains("ORA-01861"));
+        // TO_TIMESTAMP gives a TIMESTAMP(9), equal to the column's value all the same.
+        QCOMPARE(cells("SELECT TO_TIMESTAMP('2024-01-02 03:04:05.50', 'YYYY-MM-DD HH24:MI:SS.FF'), "
+                       "TO_TIMESTAMP('2024-01-02 03:04:05') FROM dual"),
+                 QString("2024-01-02 03:04:05.500000000,2024-01-02 03:04:05.000000000"));
+        QCOMPARE(cells("SELECT COUNT(*) FROM stamps WHERE b = TO_TIMESTAMP('2024-01-02 "
+                       "03:04:05.50', 'YYYY-MM-DD HH24:MI:SS.FF')"),
+                 QString("1"));
     }
 
     void answers_data() {

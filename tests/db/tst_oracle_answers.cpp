@@ -265,7 +265,9 @@ private slots:
         QTest::newRow("to_timestamp")
             << "SELECT TO_TIMESTAMP('2024-01-02 03:04:05.123', 'YYYY-MM-DD HH24:MI:SS.FF'), "
                "TO_TIMESTAMP('02.01.2024 15:04', 'DD.MM.YYYY HH24:MI') FROM dual"
-            << "2024-01-02 03:04:05.123,2024-01-02 15:04:00";
+            // A TIMESTAMP(9), as Oracle shows it under the format the program sets:
+            // 'YYYY-MM-DD HH24:MI:SS.FF'.
+            << "2024-01-02 03:04:05.123000000,2024-01-02 15:04:00.000000000";
         QTest::newRow("timestamp formatted")
             << "SELECT TO_CHAR(TO_TIMESTAMP('2024-03-05 10:11:12.5', 'YYYY-MM-DD HH24:MI:SS.FF3'), "
                "'DD-MON-YYYY HH24:MI:SS') FROM dual"

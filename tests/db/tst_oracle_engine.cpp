@@ -252,7 +252,7 @@ private slots:
         QTest::newRow("TIMESTAMP")
             << "SELECT TO_TIMESTAMP('2024-01-02 03:04:05.5', 'YYYY-MM-DD HH24:MI:SS.FF') ts_at "
                "FROM dual"
-            << "2024-01-02 03:04:05.5" << date;
+            << "2024-01-02 03:04:05.500000000" << date;
         QTest::newRow("INTERVAL") << "SELECT '+01 02:03:04.000000' ids_span FROM dual"
                                   << "+01 02:03:04.000000" << text;
         QTest::newRow("NVARCHAR2") << "SELECT 'äöü' nvc_name FROM dual"

@@ -748,8 +748,13 @@ bool EmbeddedCursor::fetch(Recordset &into, std::size_t maxRows) {
             default: {
                 const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt_, i));
                 const std::string_view value(text, sqlite3_column_bytes(stmt_, i));
-                if (timestampDigits_[i] >= 0)
-                    into.appendCell(i, shownTimestamp(value, timestampDigits_[i]));
+                // A TIMESTAMP(n) column's, or a timestamp function's, with its n digits.
+                const int digits =
+                    timestampDigits_[i] >= 0
+                        ? timestampDigits_[i]
+                        : subtypeDigits(sqlite3_value_subtype(sqlite3_column_value(stmt_, i)));
+                if (digits >= 0)
+                    into.appendCell(i, shownTimestamp(value, digits));
                 else
                     into.appendCell(i, value);
             }

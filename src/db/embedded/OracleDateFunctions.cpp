@@ -8,6 +8,7 @@
 #include "db/embedded/OracleFunctions.h"
 #include "db/embedded/SqlNumbers.h"
 #include "db/embedded/SqlValues.h"
+#include "db/embedded/TimestampText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -174,10 +175,15 @@ void toDateFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
     const std::string_view value = textOf(argv[0]);
     if (argc == 1) {
         if (const auto date = parseStoredDate(value)) {
-            const std::size_t point = value.size() > 19 ? 19 : value.size();
-            resultText(ctx, storedDate(*date) +
-                                std::string(timestamp ? value.substr(point) : std::string_view()));
-            return;
+            if (!timestamp) {
+                resultText(ctx, storedDate(*date));
+                return;
+            }
+            if (const auto stored = fittedTimestamp(value, 9)) {
+                resultText(ctx, *stored);
+                sqlite3_result_subtype(ctx, timestampSubtype(9));
+                return;
+            }
         }
         sqlite3_result_error(ctx, "ORA-01861: literal does not match format string", -1);
         return;
@@ -265,7 +271,15 @@ void toDateFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
         t.hour += 12;
     if (t.day > daysInMonth(t.year, t.month))
         return fail("ORA-01839: date not valid for month specified");
+    if (!timestamp) {
+        resultText(ctx, storedDate(t) + (fraction.empty() ? "" : "." + fraction));
+        return;
+    }
+    // A TIMESTAMP(9): kept as its shortest text, shown with nine digits.
+    while (!fraction.empty() && fraction.back() == '0')
+        fraction.pop_back();
     resultText(ctx, storedDate(t) + (fraction.empty() ? "" : "." + fraction));
+    sqlite3_result_subtype(ctx, timestampSubtype(9));
 }
 
 DateTime addMonths(const DateTime &t, long long months) {
@@ -496,8 +510,8 @@ void registerOracleDateFunctions(sqlite3 *db) {
         sqlite3_create_function(db, "TO_DATE", n, flags, nullptr, guarded<toDateFunction>, nullptr,
                                 nullptr);
         static int timestamp = 1;
-        sqlite3_create_function(db, "TO_TIMESTAMP", n, flags, &timestamp, guarded<toDateFunction>,
-                                nullptr, nullptr);
+        sqlite3_create_function(db, "TO_TIMESTAMP", n, flags | kResultSubtype, &timestamp,
+                                guarded<toDateFunction>, nullptr, nullptr);
         sqlite3_create_function(db, "TRUNC", n, flags, nullptr, guarded<truncFunction>, nullptr,
                                 nullptr);
         sqlite3_create_function(db, "ROUND", n, flags, nullptr, guarded<roundFunction>, nullptr,

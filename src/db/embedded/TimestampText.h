@@ -6,6 +6,7 @@
 // literal a user writes for it.
 
 #include <optional>
+#include <sqlite3.h>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,22 @@ namespace bm::db {
 // The fractional digits of a declared TIMESTAMP or TIMESTAMP(n) (6 when not given); -1 for any
 // other type, and for those with a time zone, whose text carries the zone.
 int timestampDigits(std::string_view declaredType);
+
+// The subtype a function's TIMESTAMP(n) result carries to the cursor (only the low byte of a
+// subtype is kept), so that it is shown with n digits; and the flag such a function is
+// registered with.
+inline constexpr unsigned timestampSubtype(int digits) {
+    return 0xF0u + static_cast<unsigned>(digits);
+}
+// The digits of a subtype that is a timestamp's; -1 for any other.
+inline constexpr int subtypeDigits(unsigned subtype) {
+    return subtype >= 0xF0u && subtype <= 0xF9u ? static_cast<int>(subtype - 0xF0u) : -1;
+}
+#ifdef SQLITE_RESULT_SUBTYPE
+inline constexpr int kResultSubtype = SQLITE_RESULT_SUBTYPE;
+#else
+inline constexpr int kResultSubtype = 0x001000000; // ignored by older libraries
+#endif
 
 // The stored text of a value written to a column with that many digits; nothing when the text
 // is no date or timestamp.
