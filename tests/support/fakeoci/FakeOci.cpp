@@ -865,19 +865,30 @@ FAKE_API sword OCIDefineByPos(Stmt *s, void **define, Error *err, ub4 position, 
 namespace {
 
 // A value as the server hands it for a column of the type described.
-std::optional<std::string> servedText(const Column &column, std::optional<std::string_view> value) {
+// (scratch holds a value changed on the way.)
+std::optional<std::string_view>
+servedText(const Column &column, std::optional<std::string_view> value, std::string &scratch) {
     if (!value)
         return std::nullopt;
-    std::string text(*value);
+    const std::string_view text = *value;
     // Oracle writes a NUMBER below 1 without its 0: ".5", "-.25".
-    if (column.type == SQLT_NUM && (text.starts_with("0.") || text.starts_with("-0.")))
-        text.erase(text.find('0'), 1);
+    if (column.type == SQLT_NUM && (text.starts_with("0.") || text.starts_with("-0."))) {
+        scratch.assign(text);
+        scratch.erase(scratch.find('0'), 1);
+        return scratch;
+    }
     // A binary float or double as text: Oracle's scientific form.
-    if (column.type == SQLT_IBFLOAT || column.type == SQLT_IBDOUBLE)
-        text = oracleBinaryText(std::strtod(text.c_str(), nullptr), column.type == SQLT_IBFLOAT);
+    if (column.type == SQLT_IBFLOAT || column.type == SQLT_IBDOUBLE) {
+        scratch = oracleBinaryText(std::strtod(std::string(text).c_str(), nullptr),
+                                   column.type == SQLT_IBFLOAT);
+        return scratch;
+    }
     // "SS.FF" with no fractional digits leaves the point behind.
-    if (column.type == SQLT_TIMESTAMP && column.precision == 0 && text.size() == 19)
-        text += '.';
+    if (column.type == SQLT_TIMESTAMP && column.precision == 0 && text.size() == 19) {
+        scratch.assign(text);
+        scratch += '.';
+        return scratch;
+    }
     return text;
 }
 
@@ -900,6 +911,7 @@ FAKE_API sword OCIStmtFetch2(Stmt *s, Error *err, ub4 rows, ub2, sb4, ub4) {
     try {
         ub4 n = 0;
         bool truncated = false;
+        std::string scratch;
         while (n < rows) {
             if (s->batchRow >= s->batch->recordCount()) {
                 if (s->ended)
@@ -912,8 +924,8 @@ FAKE_API sword OCIStmtFetch2(Stmt *s, Error *err, ub4 rows, ub2, sb4, ub4) {
                 if (!d.buffer)
                     continue;
                 const Column &column = s->columns[i];
-                const std::optional<std::string> value =
-                    servedText(column, s->batch->cell(s->batchRow, static_cast<int>(i)));
+                const auto cell = s->batch->cell(s->batchRow, static_cast<int>(i));
+                const std::optional<std::string_view> value = servedText(column, cell, scratch);
                 d.indicators[n] = value ? OCI_IND_NOTNULL : OCI_IND_NULL;
                 if (d.codes)
                     d.codes[n] = value ? 0 : 1405;
@@ -921,8 +933,7 @@ FAKE_API sword OCIStmtFetch2(Stmt *s, Error *err, ub4 rows, ub2, sb4, ub4) {
                     // The locator or handle is filled; nothing here reads it.
                 } else if (d.type == SQLT_BDOUBLE || d.type == SQLT_BFLOAT) {
                     const double number =
-                        value ? std::strtod(s->batch->cell(s->batchRow, int(i))->data(), nullptr)
-                              : 0.0;
+                        cell ? std::strtod(std::string(*cell).c_str(), nullptr) : 0.0;
                     char *slot = static_cast<char *>(d.buffer) + std::size_t(n) * d.size;
                     if (d.type == SQLT_BDOUBLE)
                         std::memcpy(slot, &number, sizeof number);
@@ -957,7 +968,7 @@ FAKE_API sword OCIStmtFetch2(Stmt *s, Error *err, ub4 rows, ub2, sb4, ub4) {
                         ++temporaryLobs;
                     lob->data = !value                ? std::string()
                                 : d.type == SQLT_BLOB ? fromHex(*value)
-                                                      : *value;
+                                                      : std::string(*value);
                     lob->position = 0;
                 }
             }
