@@ -40,6 +40,8 @@ QList<BatchStatement> batchStatements(const QString &text) {
             statements.append({query->QueryString, true, std::move(query->Tokens)});
         else if (query->QueryType.compare("GENERAL", Qt::CaseInsensitive) == 0)
             statements.append({query->QueryString, false, std::move(query->Tokens)});
+        else if (query->QueryType == kSqlPlusCommand)
+            statements.append({query->QueryString, false, {}, true});
     }
     return statements;
 }
@@ -48,6 +50,8 @@ QStringList batchBindNames(const QList<BatchStatement> &statements) {
     QStringList names;
     QStringList keys;
     for (const BatchStatement &statement : statements) {
+        if (statement.sqlPlusCommand)
+            continue;
         const auto tokens = statement.tokens.empty()
                                 ? bm::sql::tokenize(statement.text.toStdString())
                                 : statement.tokens;
@@ -147,6 +151,11 @@ void BatchExecutor::run(const BatchRequest &request) {
     for (const BatchStatement &statement : request.statements) {
         if (cancelled_)
             break;
+        if (statement.sqlPlusCommand) {
+            // A script written for SQL*Plus: its own commands mean nothing to the database.
+            emit message("SQL*Plus command skipped: " + statement.text);
+            continue;
+        }
         emit statementStarted(statement.select);
         statementRows_ = -1;
         statementFailed_ = false;

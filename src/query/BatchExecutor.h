@@ -27,6 +27,8 @@ struct BatchStatement {
     bool select = false;
     // Its tokens as the splitter read them; none: the engine reads the text itself.
     std::vector<bm::sql::Token> tokens;
+    // A SQL*Plus command of the script (REM, SET …): reported, not run.
+    bool sqlPlusCommand = false;
 };
 
 // The statements of a text as a run sends them: cut by the batch splitter, queries marked.

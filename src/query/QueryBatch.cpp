@@ -2,6 +2,7 @@
 
 #include "sql/SqlTokenizer.h"
 
+#include <cctype>
 #include <cstring>
 #include <strings.h>
 
@@ -84,6 +85,41 @@ bool startsPlSqlBlock(std::string_view text, std::size_t from) {
     return false;
 }
 
+// SQL*Plus's own commands, which a script written for it holds between its statements: each
+// ends at its line's end and is no SQL. SET is one unless SQL's SET TRANSACTION, SET ROLE or SET
+// CONSTRAINT[S] follows.
+// Where the command starts (past white space and comments), or npos when the statement at from
+// is no SQL*Plus command.
+std::size_t sqlPlusCommandAt(std::string_view text, std::size_t from) {
+    constexpr std::size_t none = std::string_view::npos;
+    Lexer lexer(text, from);
+    Lexeme first;
+    do {
+        if (!lexer.next(first))
+            return none;
+    } while (first.kind == TokenKind::Space || first.kind == TokenKind::Comment);
+    const std::string_view word = text.substr(first.offset, first.length);
+    if (first.kind == TokenKind::Operator && word == "@")
+        return first.offset;
+    if (first.kind != TokenKind::Word)
+        return none;
+    static const char *const commands[] = {
+        "REM",      "REMARK", "PROMPT",  "SPOOL",   "WHENEVER", "DEFINE", "UNDEFINE", "START",
+        "EXIT",     "QUIT",   "CONNECT", "DESC",    "DESCRIBE", "SHOW",   "COLUMN",   "COL",
+        "TTITLE",   "BTITLE", "BREAK",   "COMPUTE", "CLEAR",    "PAUSE",  "ACCEPT",   "HOST",
+        "VARIABLE", "VAR",    "PRINT",   "EXEC",    "EXECUTE",  "TIMING", "STORE",    "PASSWORD"};
+    for (const char *command : commands)
+        if (sameWord(word, command))
+            return first.offset;
+    if (!sameWord(word, "SET"))
+        return none;
+    const std::string_view next = nextWord(text, lexer);
+    return sameWord(next, "TRANSACTION") || sameWord(next, "ROLE") ||
+                   sameWord(next, "CONSTRAINT") || sameWord(next, "CONSTRAINTS")
+               ? none
+               : first.offset;
+}
+
 // The position past the spaces (only blanks) from i, up to end.
 std::size_t skipBlanks(std::string_view text, std::size_t i, std::size_t end) {
     while (i < end && text[i] == ' ')
@@ -126,6 +162,20 @@ colQueries Split_Queries(const QString &input) {
     };
 
     std::size_t start = skipBlanks(text, 0, end);
+    // SQL*Plus commands at the start of a statement: each line is one, reported, not run.
+    const auto takeSqlPlusCommands = [&] {
+        for (std::size_t from; start < end &&
+                               (from = sqlPlusCommandAt(text, start)) != std::string_view::npos;) {
+            const std::size_t lineEnd = std::min(text.find('\n', from), end);
+            std::size_t to = lineEnd;
+            while (to > from && std::isspace(static_cast<unsigned char>(text[to - 1])))
+                --to;
+            queries.Add(kSqlPlusCommand,
+                        QString::fromUtf8(text.data() + from, qsizetype(to - from)), true);
+            start = skipBlanks(text, lineEnd < end ? lineEnd + 1 : end, end);
+        }
+    };
+    takeSqlPlusCommands();
     Lexer lexer(text, start);
     bool block = startsPlSqlBlock(text, start);
     bool lineClean = true; // only white space so far on the current line
@@ -145,8 +195,9 @@ colQueries Split_Queries(const QString &input) {
             tokens.pop_back(); // the semicolon ends the statement and is not sent
             add(start, l.offset);
             next = l.offset + 1;
-        } else if (block && clean && text[l.offset] == '/') {
-            // A line holding only "/" ends the block; the line itself is not sent.
+        } else if (clean && text[l.offset] == '/') {
+            // A line holding only "/" ends the statement (a block, or SQL as SQL*Plus takes
+            // it); the line itself is not sent, nor a statement that is only white space.
             std::size_t after = l.offset + 1;
             while (after < end &&
                    (text[after] == ' ' || text[after] == '\t' || text[after] == '\r'))
@@ -159,7 +210,10 @@ colQueries Split_Queries(const QString &input) {
             std::size_t blockEnd = lineStart;
             while (blockEnd > start && (text[blockEnd - 1] == '\n' || text[blockEnd - 1] == '\r'))
                 --blockEnd;
-            add(start, blockEnd);
+            if (onlyTrivia(text, start, blockEnd))
+                tokens.clear();
+            else
+                add(start, blockEnd);
             next = after < end ? after + 1 : end;
             if (onlyTrivia(text, next, end))
                 return queries;
@@ -167,6 +221,7 @@ colQueries Split_Queries(const QString &input) {
             continue;
         }
         start = skipBlanks(text, next, end);
+        takeSqlPlusCommands();
         lexer = Lexer(text, start);
         block = startsPlSqlBlock(text, start);
         lineClean = true;

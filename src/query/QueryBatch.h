@@ -27,9 +27,15 @@ public:
     cQuery &Add(const QString &type, const QString &text, bool valid, const QString &key = {});
 };
 
+// The type of a line that is a SQL*Plus command (REM, PROMPT, SET …, SPOOL, WHENEVER, DEFINE,
+// @file and the like): reported, never sent to the database.
+inline const QString kSqlPlusCommand = QStringLiteral("SQLPLUS");
+
 // Cuts the text into statements at semicolons outside string literals, quoted names and
-// comments. A PL/SQL block (DECLARE, BEGIN, CREATE [OR REPLACE] FUNCTION, PROCEDURE, PACKAGE
-// [BODY], TRIGGER or TYPE [BODY]) keeps its inner semicolons and ends at a line holding only
+// comments; a line holding only "/" also ends a statement, as in SQL*Plus, and SQL*Plus
+// commands at a statement's start are lines of their own (kSqlPlusCommand). A PL/SQL block
+// (DECLARE, BEGIN, CREATE [OR REPLACE] FUNCTION, PROCEDURE, PACKAGE [BODY], TRIGGER or TYPE [BODY])
+// keeps its inner semicolons and ends at a line holding only
 // "/" (not sent) or at the end of the text. Text after the last semicolon runs as the last
 // statement when it holds more than white space and comments; a text with no semicolon is one
 // statement, even when empty.

@@ -43,6 +43,40 @@ std::size_t quotedEnd(std::string_view sql, std::size_t from, char quote, bool &
     return sql.size();
 }
 
+// The closing delimiter of Oracle's alternative quoting q'<open>…<close>'.
+char closingDelimiter(char open) {
+    switch (open) {
+    case '[':
+        return ']';
+    case '{':
+        return '}';
+    case '<':
+        return '>';
+    case '(':
+        return ')';
+    default:
+        return open;
+    }
+}
+
+// The length of a literal in alternative quoting (q'[…]', Q'{…}', nq'<…>') at i, or 0 when
+// none starts there. One that is never closed runs to the end of the text.
+std::size_t alternativeQuoteLength(std::string_view sql, std::size_t i) {
+    std::size_t q = i;
+    if (q < sql.size() && (sql[q] == 'n' || sql[q] == 'N'))
+        ++q;
+    if (q + 2 >= sql.size() || (sql[q] != 'q' && sql[q] != 'Q') || sql[q + 1] != '\'')
+        return 0;
+    const char open = sql[q + 2];
+    if (std::isspace(static_cast<unsigned char>(open)) || open == '\'')
+        return 0;
+    const char close = closingDelimiter(open);
+    for (std::size_t j = q + 3; j + 1 < sql.size(); ++j)
+        if (sql[j] == close && sql[j + 1] == '\'')
+            return j + 2 - i;
+    return sql.size() - i;
+}
+
 std::size_t commentEnd(std::string_view sql, std::size_t from, bool &closed) {
     const std::size_t end = sql.find("*/", from);
     closed = end != std::string_view::npos;
@@ -105,6 +139,9 @@ bool Lexer::next(Lexeme &lexeme) {
             state_ = c == '\'' ? LexState::String : LexState::QuotedName;
         return take(c == '\'' ? TokenKind::String : TokenKind::QuotedName, end);
     }
+    if (const std::size_t quoted =
+            (c == 'q' || c == 'Q' || c == 'n' || c == 'N') ? alternativeQuoteLength(sql, i) : 0)
+        return take(TokenKind::String, i + quoted);
     if (wordStart(c)) {
         std::size_t j = i + 1;
         while (j < n && wordChar(static_cast<unsigned char>(sql[j])))
@@ -201,9 +238,24 @@ std::string quoteString(std::string_view text) {
     return enquote(text, '\'');
 }
 
+bool isAlternativeQuote(const Token &token) {
+    const std::string_view text = token.text;
+    const std::size_t q = !text.empty() && (text[0] == 'n' || text[0] == 'N') ? 1 : 0;
+    return token.kind == TokenKind::String && text.size() > q + 1 &&
+           (text[q] == 'q' || text[q] == 'Q') && text[q + 1] == '\'';
+}
+
 std::string unquote(const Token &token) {
     if (token.kind != TokenKind::String && token.kind != TokenKind::QuotedName)
         return token.text;
+    if (isAlternativeQuote(token)) {
+        // q'<d>…<d>': the text between the delimiters, as it stands.
+        const std::size_t q = token.text[0] == 'n' || token.text[0] == 'N' ? 1 : 0;
+        const std::size_t start = q + 3;
+        return token.text.size() >= start + 2
+                   ? token.text.substr(start, token.text.size() - start - 2)
+                   : std::string();
+    }
     std::string out;
     const char quote = token.text[0];
     for (std::size_t i = 1; i + 1 < token.text.size(); ++i) {

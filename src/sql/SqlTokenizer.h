@@ -83,7 +83,11 @@ std::string sqlName(std::string_view name);
 std::string quoteString(std::string_view text);
 // The text of a string literal or quoted name without its quotes (doubled quotes single);
 // any other token's text as it is.
+// (The text of a literal in alternative quoting, q'[…]', is what stands between its
+// delimiters.)
 std::string unquote(const Token &token);
+// A string literal in Oracle's alternative quoting: q'[it's]', Q'{…}', nq'<…>'.
+bool isAlternativeQuote(const Token &token);
 // A name as Oracle stores it: a quoted name as written, an unquoted one in capitals.
 std::string storedName(const Token &token);
 

@@ -262,6 +262,9 @@ private slots:
         QTest::newRow("minus") << "SELECT deptno FROM dept MINUS SELECT deptno FROM emp"
                                << "40";
         // Timestamps.
+        QTest::newRow("alternative quoting")
+            << "SELECT q'[it's; fine]', Q'{a}' || nq'<b>' || q'!c!' FROM dual"
+            << "it's; fine,abc";
         QTest::newRow("to_timestamp")
             << "SELECT TO_TIMESTAMP('2024-01-02 03:04:05.123', 'YYYY-MM-DD HH24:MI:SS.FF'), "
                "TO_TIMESTAMP('02.01.2024 15:04', 'DD.MM.YYYY HH24:MI') FROM dual"

@@ -87,6 +87,29 @@ private slots:
             << "SELECT 'Café' FROM dual;\r\nBEGIN x := 'é'; END;\r\n\r\n/\r\nSELECT 2 FROM dual"
             << QStringList{"SELECT:SELECT 'Café' FROM dual", "GENERAL:\r\nBEGIN x := 'é'; END;",
                            "SELECT:SELECT 2 FROM dual"};
+        // Scripts written for SQL*Plus.
+        QTest::newRow("SQL ended by a slash line")
+            << "CREATE TABLE t (a NUMBER)\n/\nSELECT 1 FROM dual\n  /  \n"
+            << QStringList{"GENERAL:CREATE TABLE t (a NUMBER)", "SELECT:SELECT 1 FROM dual"};
+        QTest::newRow("slash after a semicolon runs nothing more")
+            << "INSERT INTO t VALUES (1);\n/\nCOMMIT;"
+            << QStringList{"GENERAL:INSERT INTO t VALUES (1)", "GENERAL:COMMIT"};
+        QTest::newRow("SQL*Plus commands are lines of their own")
+            << "REM the script\nSET ECHO ON\n-- a note\nPROMPT Creating; the table\nCREATE TABLE "
+               "t (a NUMBER);\n@other.sql\nSET TRANSACTION READ ONLY;\nspool off\nSELECT rem "
+               "FROM t;"
+            << QStringList{"SQLPLUS:REM the script",
+                           "SQLPLUS:SET ECHO ON",
+                           "SQLPLUS:PROMPT Creating; the table",
+                           "GENERAL:CREATE TABLE t (a NUMBER)",
+                           "SQLPLUS:@other.sql",
+                           "GENERAL:SET TRANSACTION READ ONLY",
+                           "SQLPLUS:spool off",
+                           "SELECT:SELECT rem FROM t"};
+        QTest::newRow("alternative quoting is one literal")
+            << "SELECT q'[it's; fine]' FROM dual; SELECT Q'{a;}' || nq'<b;>' || q'!c;!' FROM dual"
+            << QStringList{"SELECT:SELECT q'[it's; fine]' FROM dual",
+                           "SELECT:SELECT Q'{a;}' || nq'<b;>' || q'!c;!' FROM dual"};
         QTest::newRow("create table is no block")
             << "create table t (a number); create type_x; drop table t"
             << QStringList{"GENERAL:create table t (a number)", "GENERAL:create type_x",
@@ -100,6 +123,8 @@ private slots:
         for (const auto &query : queries) {
             actual << query->QueryType + ":" + query->QueryString;
             QVERIFY(query->QueryValid);
+            if (query->QueryType == kSqlPlusCommand)
+                continue; // never sent: no tokens
             // The tokens that travel with the statement are those the statement's own text
             // reads as, so that the engine can take them instead of reading it again.
             const std::string sent = query->QueryString.toStdString();

@@ -604,6 +604,30 @@ sqlite3_stmt *EmbeddedSession::prepare(std::string_view sql, const std::vector<T
     return stmt;
 }
 
+namespace {
+
+// Literals in Oracle's alternative quoting (q'[it's]') as the engine's own quoting ('it''s'),
+// so that every rewrite reads them as it reads any literal.
+void normaliseAlternativeQuotes(std::vector<Token> &tokens) {
+    for (Token &t : tokens) {
+        if (!isAlternativeQuote(t))
+            continue;
+        const std::size_t q = t.text[0] == 'n' || t.text[0] == 'N' ? 1 : 0;
+        const char open = t.text.size() > q + 2 ? t.text[q + 2] : '\0';
+        const char close = open == '['   ? ']'
+                           : open == '{' ? '}'
+                           : open == '<' ? '>'
+                           : open == '(' ? ')'
+                                         : open;
+        if (t.text.size() < q + 5 || t.text.back() != '\'' || t.text[t.text.size() - 2] != close)
+            throw AppError(kErrStatementRejected, "Brindlemark embedded engine",
+                           "ORA-01756: quoted string not properly terminated");
+        t.text = quoteString(unquote(t));
+    }
+}
+
+} // namespace
+
 bool EmbeddedSession::begin(std::string_view sql, std::vector<Token> &tokens, std::int64_t &ownRows,
                             const std::vector<Token> *read) {
     if (!db_)
@@ -611,6 +635,7 @@ bool EmbeddedSession::begin(std::string_view sql, std::vector<Token> &tokens, st
     if (interrupted_)
         throw cancelledError(kSource);
     tokens = read && covers(*read, sql) ? *read : tokenize(sql);
+    normaliseAlternativeQuotes(tokens);
     dictionary_->refreshFor(tokens);
     // Writes meet the column types of the tables as they are now.
     if (startsWithWord(tokens, "INSERT") || startsWithWord(tokens, "UPDATE") ||
