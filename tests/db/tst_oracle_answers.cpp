@@ -262,6 +262,9 @@ private slots:
         QTest::newRow("minus") << "SELECT deptno FROM dept MINUS SELECT deptno FROM emp"
                                << "40";
         // Timestamps.
+        QTest::newRow("letter case beyond ASCII")
+            << "SELECT UPPER('äöü straße'), LOWER('ÄÖÜ Ω'), INITCAP('élan vital') FROM dual"
+            << "ÄÖÜ STRAßE,äöü ω,Élan Vital";
         QTest::newRow("alternative quoting")
             << "SELECT q'[it's; fine]', Q'{a}' || nq'<b>' || q'!c!' FROM dual"
             << "it's; fine,abc";
@@ -507,9 +510,6 @@ private slots:
                                            << "ORA-01722: invalid number";
         QTest::newRow("hour of a date") << "SELECT EXTRACT(HOUR FROM hiredate) FROM emp"
                                         << "ORA-30076: invalid extract field for extract source";
-        QTest::newRow("length in characters")
-            << "CREATE TABLE names (name VARCHAR2(10 CHAR))"
-            << "Lengths in characters, as in VARCHAR2(n CHAR), are not offered";
         QTest::newRow("(+) with OR") << "SELECT 1 FROM dept d, emp e WHERE d.deptno = "
                                         "e.deptno(+) OR d.deptno = 10"
                                      << "ORA-01719";

@@ -166,17 +166,16 @@ ColumnFitRule columnFitRule(const std::string &declaredType) {
     std::string upper;
     for (char c : declaredType)
         upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    const bool inCharacters = upper.find(" CHAR)") != std::string::npos;
     if (t == "VARCHAR2" || t == "VARCHAR" || t == "NVARCHAR2") {
         rule.kind = ColumnFitRule::Kind::Varying;
-        rule.characters = inCharacters || t == "NVARCHAR2";
-        rule.length = rule.characters && t == "NVARCHAR2" ? type.length / 2 : type.length;
+        rule.characters = type.inCharacters;
+        rule.length = type.charLength;
         if (upper.find('(') == std::string::npos)
             rule.kind = ColumnFitRule::Kind::None; // no length given: nothing to check
     } else if (t == "CHAR" || t == "CHARACTER" || t == "NCHAR") {
         rule.kind = ColumnFitRule::Kind::Fixed;
-        rule.characters = inCharacters || t == "NCHAR";
-        rule.length = t == "NCHAR" ? type.length / 2 : type.length;
+        rule.characters = type.inCharacters;
+        rule.length = type.charLength;
     } else if (t == "NUMBER" || t == "NUMERIC" || t == "DECIMAL" || t == "DEC" || t == "INTEGER" ||
                t == "INT" || t == "SMALLINT") {
         rule.kind = ColumnFitRule::Kind::Number;

@@ -78,6 +78,10 @@ std::string itemText(const std::vector<Token> &tokens, const std::vector<Item> &
 // before a table's alias).
 void checkOracleSyntax(const std::vector<Token> &tokens);
 
+// CREATE TABLE and CREATE INDEX without the storage clauses Oracle's scripts carry
+// (TABLESPACE, STORAGE (…), ORGANIZATION INDEX, USING INDEX …): they change nothing a query sees.
+void stripPhysicalClauses(std::vector<Token> &tokens);
+
 // CAST to a number type rounds as Oracle's NUMBER does; done on the tokens.
 void rewriteNumberCasts(std::vector<Token> &tokens);
 

@@ -9,6 +9,7 @@
 #include "db/embedded/Sequences.h"
 #include "db/embedded/SessionRegistry.h"
 #include "db/embedded/SyntaxErrors.h"
+#include "db/embedded/TableChanges.h"
 #include "db/embedded/TimestampText.h"
 #include "sql/AppError.h"
 #include "sql/BindVariables.h"
@@ -211,6 +212,7 @@ EmbeddedSession::EmbeddedSession(const std::string &location, std::string userNa
     dictionary_ = std::make_unique<Dictionary>(db_, userName_, sid_);
     providePlanTable(db_);
     sequences_ = std::make_unique<Sequences>(db_);
+    tableChanges_ = std::make_unique<TableChanges>(db_, upperAscii(userName_), context_);
     columnFits_ = std::make_unique<ColumnFitTriggers>(db_, userName_);
     try {
         dictionary_->install();
@@ -229,6 +231,7 @@ void EmbeddedSession::close() noexcept {
     if (db_) {
         dictionary_.reset();
         sequences_.reset();
+        tableChanges_.reset();
         columnFits_.reset();
         sqlite3_finalize(schemaVersionQuery_);
         schemaVersionQuery_ = nullptr;
@@ -270,6 +273,8 @@ bool EmbeddedSession::runOwnStatement(const std::vector<Token> &tokens, std::int
         rows = 0;
         return true;
     }
+    if (tableChanges_->run(tokens, rows))
+        return true;
     if (createTableAsSelect(tokens, rows))
         return true;
     // COMMIT and ROLLBACK [WORK]: outside a transaction every statement has already been
@@ -479,6 +484,10 @@ std::string EmbeddedSession::oracleMessage(const std::string &message) const {
                ": invalid identifier";
     if (startsWith(message, "no such function: "))
         return "ORA-00904: \"" + upperAscii(message.substr(18)) + "\": invalid identifier";
+    if (startsWith(message, "table ") && message.find(" has no column named ") != std::string::npos)
+        return "ORA-00904: \"" +
+               upperAscii(message.substr(message.find(" has no column named ") + 21)) +
+               "\": invalid identifier";
     if (startsWith(message, "ambiguous column name: "))
         return "ORA-00918: column ambiguously defined";
     if (message.find("do not have the same number of result columns") != std::string::npos)

@@ -25,6 +25,7 @@ struct StatementGuard {
 class ColumnFitTriggers;
 class Dictionary;
 class Sequences;
+class TableChanges;
 
 class EmbeddedSession : public Session {
 public:
@@ -124,6 +125,7 @@ private:
     sqlite3_stmt *schemaVersionQuery_ = nullptr;
     std::unique_ptr<Dictionary> dictionary_;
     std::unique_ptr<Sequences> sequences_;
+    std::unique_ptr<TableChanges> tableChanges_;
     std::unique_ptr<ColumnFitTriggers> columnFits_;
     std::atomic<bool> interrupted_{false};
     std::atomic<bool> waitingForLock_{false};

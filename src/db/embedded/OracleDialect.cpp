@@ -90,7 +90,8 @@ void rewriteNullOrdering(const std::vector<Item> &items, Insertions &edits) {
 }
 
 // VARCHAR2(n BYTE) is VARCHAR2(n), the file's own meaning of a length; VARCHAR2(n CHAR), a
-// length in characters, has no form the engine keeps, and is refused rather than taken as bytes.
+// length in characters, is kept whole as the column's declared type (a quoted type name, which
+// SQLite takes as it stands), so that the dictionary and the length checks read it.
 void rewriteLengthSemantics(std::vector<Token> &tokens) {
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         if (!tokens[i].is("BYTE") && !tokens[i].is("CHAR"))
@@ -102,11 +103,19 @@ void rewriteLengthSemantics(std::vector<Token> &tokens) {
             tokens[number].kind != TokenKind::Number || !tokens[open].isOp("(") ||
             !tokens[close].isOp(")"))
             continue;
-        if (tokens[i].is("CHAR"))
-            throw AppError(kErrStatementRejected, "Brindlemark embedded engine",
-                           "Lengths in characters, as in VARCHAR2(n CHAR), are not offered by the "
-                           "embedded engine; NVARCHAR2(n) counts characters.");
-        tokens[i] = {TokenKind::Space, ""};
+        if (tokens[i].is("BYTE")) {
+            tokens[i] = {TokenKind::Space, ""};
+            continue;
+        }
+        const std::size_t type = significantBefore(tokens, open);
+        if (type >= tokens.size() || tokens[type].kind != TokenKind::Word)
+            continue;
+        const std::string declared =
+            upperAscii(tokens[type].text) + "(" + tokens[number].text + " CHAR)";
+        tokens[type] = {TokenKind::QuotedName, quoteName(declared), tokens[type].offset};
+        for (std::size_t k = type + 1; k <= close; ++k)
+            tokens[k] = {TokenKind::Space, ""};
+        i = close;
     }
 }
 
@@ -358,6 +367,7 @@ std::string translateStatement(std::vector<Token> tokens, const DialectContext &
             if (t.kind == TokenKind::Word)
                 t.text = upperAscii(t.text);
         rewriteLengthSemantics(tokens);
+        stripPhysicalClauses(tokens);
     }
     // A query written inside parentheses as a whole statement.
     if (firstWord < tokens.size() && tokens[firstWord].isOp("(")) {

@@ -195,10 +195,13 @@ void columnTypeFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
         type.scale < 0 ? sqlite3_result_null(ctx) : sqlite3_result_int64(ctx, type.scale);
         break;
     case 4:
-        sqlite3_result_int64(ctx, type.character ? type.length : 0);
+        sqlite3_result_int64(ctx, type.character ? type.charLength : 0);
         break;
     case 5:
-        type.character ? sqlite3_result_text(ctx, "B", 1, SQLITE_STATIC) : sqlite3_result_null(ctx);
+        if (type.character)
+            sqlite3_result_text(ctx, type.inCharacters ? "C" : "B", 1, SQLITE_STATIC);
+        else
+            sqlite3_result_null(ctx);
         break;
     }
 }
@@ -270,11 +273,16 @@ OracleColumnType oracleColumnType(const std::string &declared) {
         type.length = 22;
         type.precision = 126;
     } else if (t == "VARCHAR2" || t == "VARCHAR" || t == "CHAR" || t == "CHARACTER") {
-        type.length = arg(0, t == "CHAR" || t == "CHARACTER" ? 1 : 4000);
+        type.charLength = arg(0, t == "CHAR" || t == "CHARACTER" ? 1 : 4000);
         type.character = true;
+        // VARCHAR2(n CHAR): n characters, up to four bytes each in the database's UTF-8.
+        type.inCharacters = upperAscii(declared).find(" CHAR)") != std::string::npos;
+        type.length = type.inCharacters ? std::min(4 * type.charLength, 32767LL) : type.charLength;
     } else if (t == "NVARCHAR2" || t == "NCHAR") {
-        type.length = 2 * arg(0, 1);
+        type.charLength = arg(0, 1);
+        type.length = 2 * type.charLength; // the national character set's two bytes a character
         type.character = true;
+        type.inCharacters = true;
     } else if (t == "DATE") {
         type.length = 7;
     } else if (t.rfind("TIMESTAMP", 0) == 0) {
@@ -286,6 +294,7 @@ OracleColumnType oracleColumnType(const std::string &declared) {
             type.dataType = "TIMESTAMP(" + std::to_string(type.scale) + ")";
     } else if (t == "CLOB" || t == "NCLOB" || t == "BLOB" || t == "TEXT") {
         type.length = 4000;
+        type.charLength = type.length;
         type.character = t != "BLOB";
     } else if (t == "RAW") {
         type.length = arg(0, 1);

@@ -21,11 +21,13 @@ void registerNumberFunctions(sqlite3 *db);
 
 // Oracle's view of a declared column type.
 struct OracleColumnType {
-    std::string dataType;     // e.g. NUMBER, VARCHAR2, DATE, INTEGER, TEXT
-    long long length = 0;     // DATA_LENGTH
-    long long precision = -1; // -1 for null
-    long long scale = -1;     // -1 for null
-    bool character = false;   // a character type (CHAR_LENGTH, CHAR_USED)
+    std::string dataType;      // e.g. NUMBER, VARCHAR2, DATE, INTEGER, TEXT
+    long long length = 0;      // DATA_LENGTH
+    long long precision = -1;  // -1 for null
+    long long scale = -1;      // -1 for null
+    bool character = false;    // a character type (CHAR_LENGTH, CHAR_USED)
+    long long charLength = 0;  // CHAR_LENGTH: the length in characters or bytes as declared
+    bool inCharacters = false; // CHAR_USED 'C': lengths count characters
 };
 OracleColumnType oracleColumnType(const std::string &declared);
 

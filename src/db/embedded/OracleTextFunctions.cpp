@@ -1,6 +1,6 @@
 // Oracle's text and number functions where SQLite has none or answers differently: INSTR,
-// INITCAP, REPLACE, CONCAT, CHR, ASCII, TRANSLATE, POWER, SQRT, SIGN, CEIL,
-// FLOOR, GREATEST, LEAST and the REGEXP_ functions on the common patterns.
+// UPPER, LOWER and INITCAP in every script, REPLACE, CONCAT, CHR, ASCII, TRANSLATE, POWER, SQRT,
+// SIGN, CEIL, FLOOR, GREATEST, LEAST and the REGEXP_ functions on the common patterns.
 
 #include "db/embedded/FunctionGuard.h"
 #include "db/embedded/OracleFunctions.h"
@@ -9,10 +9,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <locale.h>
 #include <regex>
 #include <stdexcept>
 #include <string>
 #include <vector>
+#include <wctype.h>
 
 namespace bm::db {
 
@@ -173,21 +175,82 @@ void instrFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
     sqlite3_result_int(ctx, 0);
 }
 
-void initcapFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
+// Letters of every script in their other case, as Oracle's UPPER, LOWER and INITCAP change
+// them (one character for one; "ß" stays): by the C library's Unicode tables.
+enum class CaseChange { Upper, Lower, Initial };
+
+locale_t unicodeLocale() {
+    static const locale_t locale = [] {
+        locale_t made = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+        return made ? made : newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(nullptr));
+    }();
+    return locale;
+}
+
+std::string changeCase(std::string_view s, CaseChange change) {
+    const locale_t locale = unicodeLocale();
+    std::string out;
+    out.reserve(s.size());
+    bool wordStart = true;
+    for (std::size_t i = 0; i < s.size();) {
+        // One character of UTF-8; a byte that starts none is kept as it is.
+        const auto b = static_cast<unsigned char>(s[i]);
+        std::size_t n = b < 0x80         ? 1
+                        : (b >> 5) == 6  ? 2
+                        : (b >> 4) == 14 ? 3
+                        : (b >> 3) == 30 ? 4
+                                         : 0;
+        if (n == 0 || i + n > s.size()) {
+            out += s[i++];
+            wordStart = false;
+            continue;
+        }
+        char32_t c = n == 1 ? b : b & (0xFF >> (n + 1));
+        bool valid = true;
+        for (std::size_t k = 1; k < n; ++k) {
+            const auto next = static_cast<unsigned char>(s[i + k]);
+            valid = valid && (next & 0xC0) == 0x80;
+            c = (c << 6) | (next & 0x3F);
+        }
+        if (!valid) {
+            out += s[i++];
+            wordStart = false;
+            continue;
+        }
+        const bool alnum = iswalnum_l(static_cast<wint_t>(c), locale);
+        const bool upper =
+            change == CaseChange::Upper || (change == CaseChange::Initial && wordStart);
+        const auto mapped =
+            static_cast<char32_t>(upper ? towupper_l(static_cast<wint_t>(c), locale)
+                                        : towlower_l(static_cast<wint_t>(c), locale));
+        // Back to UTF-8.
+        if (mapped < 0x80) {
+            out += static_cast<char>(mapped);
+        } else if (mapped < 0x800) {
+            out += static_cast<char>(0xC0 | (mapped >> 6));
+            out += static_cast<char>(0x80 | (mapped & 0x3F));
+        } else if (mapped < 0x10000) {
+            out += static_cast<char>(0xE0 | (mapped >> 12));
+            out += static_cast<char>(0x80 | ((mapped >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (mapped & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (mapped >> 18));
+            out += static_cast<char>(0x80 | ((mapped >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((mapped >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (mapped & 0x3F));
+        }
+        wordStart = !alnum;
+        i += n;
+    }
+    return out;
+}
+
+template <CaseChange change> void caseFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
     if (isNullish(argv[0])) {
         sqlite3_result_null(ctx);
         return;
     }
-    std::string s = text(argv[0]);
-    bool wordStart = true;
-    for (char &c : s) {
-        const auto u = static_cast<unsigned char>(c);
-        const bool alnum = std::isalnum(u) || u >= 0x80;
-        if (u < 0x80)
-            c = static_cast<char>(wordStart ? std::toupper(u) : std::tolower(u));
-        wordStart = !alnum;
-    }
-    resultText(ctx, s);
+    resultText(ctx, changeCase(text(argv[0]), change));
 }
 
 // REPLACE(text, sought [, by]): without a replacement, or with a null one, the sought text is
@@ -396,7 +459,9 @@ void registerOracleTextFunctions(sqlite3 *db) {
     add("LEAST", -1, guarded<leastFunction>);
     for (int n = 2; n <= 4; ++n)
         add("INSTR", n, guarded<instrFunction>);
-    add("INITCAP", 1, guarded<initcapFunction>);
+    add("INITCAP", 1, guarded<caseFunction<CaseChange::Initial>>);
+    add("UPPER", 1, guarded<caseFunction<CaseChange::Upper>>);
+    add("LOWER", 1, guarded<caseFunction<CaseChange::Lower>>);
     add("REPLACE", 2, guarded<replaceFunction>);
     add("REPLACE", 3, guarded<replaceFunction>);
     add("CONCAT", 2, guarded<concatFunction>);

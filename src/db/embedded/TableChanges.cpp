@@ -1,0 +1,733 @@
+#include "db/embedded/TableChanges.h"
+
+#include "db/embedded/OracleFunctions.h"
+#include "db/embedded/TableDefinition.h"
+#include "sql/AppError.h"
+
+#include <algorithm>
+#include <sqlite3.h>
+
+namespace bm::db {
+
+namespace {
+
+constexpr const char *kSource = "Brindlemark embedded engine";
+
+[[noreturn]] void refuse(const std::string &message) {
+    throw AppError(kErrStatementRejected, kSource, message);
+}
+
+void exec(sqlite3 *db, const std::string &sql) {
+    char *message = nullptr;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+        const std::string reason = message ? message : sqlite3_errmsg(db);
+        sqlite3_free(message);
+        throw AppError(kErrStatementRejected, kSource, reason);
+    }
+}
+
+// The rows of a one-column query, as text.
+std::vector<std::string> column(sqlite3 *db, const std::string &sql, const std::string &bind = {}) {
+    sqlite3_stmt *stmt = nullptr;
+    std::vector<std::string> values;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
+        throw AppError(kErrGeneral, kSource, sqlite3_errmsg(db));
+    if (!bind.empty())
+        sqlite3_bind_text(stmt, 1, bind.c_str(), -1, SQLITE_TRANSIENT);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
+        values.emplace_back(text ? text : "");
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE)
+        throw AppError(kErrGeneral, kSource, sqlite3_errmsg(db));
+    return values;
+}
+
+// The significant tokens of a statement, without its closing ";".
+std::vector<Token> significant(const std::vector<Token> &tokens) {
+    std::vector<Token> out;
+    for (const Token &t : tokens)
+        if (!t.isTrivia())
+            out.push_back(t);
+    while (!out.empty() && out.back().isOp(";"))
+        out.pop_back();
+    return out;
+}
+
+// The text of tokens from to to, a blank between each (the statement's own spacing aside).
+std::string textOf(const std::vector<Token> &t, std::size_t from, std::size_t to) {
+    std::string text;
+    for (std::size_t i = from; i < to && i < t.size(); ++i) {
+        if (!text.empty() && !t[i].isOp(",") && !t[i].isOp(")") && !text.ends_with("("))
+            text += ' ';
+        text += t[i].text;
+    }
+    return text;
+}
+
+// The items of a parenthesised list at open ("(" at open), split at its own commas: each as
+// the range [first, last).
+std::vector<std::pair<std::size_t, std::size_t>> listItems(const std::vector<Token> &t,
+                                                           std::size_t open, std::size_t &close) {
+    std::vector<std::pair<std::size_t, std::size_t>> items;
+    int depth = 0;
+    std::size_t start = open + 1;
+    for (std::size_t i = open; i < t.size(); ++i) {
+        if (t[i].isOp("(")) {
+            ++depth;
+        } else if (t[i].isOp(")")) {
+            if (--depth == 0) {
+                items.emplace_back(start, i);
+                close = i;
+                return items;
+            }
+        } else if (t[i].isOp(",") && depth == 1) {
+            items.emplace_back(start, i);
+            start = i + 1;
+        }
+    }
+    refuse("ORA-00907: missing right parenthesis");
+}
+
+// A column definition cut into its type and its clauses (CONSTRAINT n NOT NULL, DEFAULT x,
+// REFERENCES …), each clause's text with the words that start it.
+struct ColumnParts {
+    std::string type;
+    std::vector<std::pair<std::string, std::string>> clauses; // kind, text
+};
+
+ColumnParts columnParts(const std::string &definition) {
+    const std::vector<Token> t = significant(tokenize(definition));
+    ColumnParts parts;
+    int depth = 0;
+    std::size_t i = 0;
+    const auto startsClause = [](const Token &token) {
+        return token.is("CONSTRAINT") || token.is("NOT") || token.is("NULL") ||
+               token.is("PRIMARY") || token.is("UNIQUE") || token.is("CHECK") ||
+               token.is("REFERENCES") || token.is("DEFAULT") || token.is("COLLATE");
+    };
+    for (; i < t.size(); ++i) {
+        if (depth == 0 && startsClause(t[i]))
+            break;
+        if (t[i].isOp("("))
+            ++depth;
+        else if (t[i].isOp(")"))
+            --depth;
+    }
+    parts.type = textOf(t, 0, i);
+    std::string pendingName; // "CONSTRAINT n " waiting for its clause
+    while (i < t.size()) {
+        std::size_t j = i;
+        if (t[i].is("CONSTRAINT")) {
+            pendingName = textOf(t, i, std::min(i + 2, t.size())) + " ";
+            i += 2;
+            continue;
+        }
+        std::string kind = upperAscii(t[i].text);
+        if (kind == "NOT")
+            kind = "NOT NULL";
+        ++j;
+        if (t[i].is("NOT") && j < t.size() && t[j].is("NULL"))
+            ++j;
+        depth = 0;
+        for (; j < t.size(); ++j) {
+            if (depth == 0 && startsClause(t[j]) && !(kind == "DEFAULT" && t[j].is("NULL")))
+                break;
+            if (t[j].isOp("("))
+                ++depth;
+            else if (t[j].isOp(")"))
+                --depth;
+        }
+        parts.clauses.emplace_back(kind, pendingName + textOf(t, i, j));
+        pendingName.clear();
+        i = j;
+    }
+    return parts;
+}
+
+std::string joinParts(const ColumnParts &parts) {
+    std::string text = parts.type;
+    for (const auto &[kind, clause] : parts.clauses)
+        text += (text.empty() ? "" : " ") + clause;
+    return text;
+}
+
+// What Oracle says when a check of existing rows fails, from SQLite's words.
+std::string validationMessage(const std::string &sqlite, const std::string &owner,
+                              const std::string &constraint, char kind) {
+    const std::string name = owner + "." + constraint;
+    if (sqlite.starts_with("CHECK constraint failed"))
+        return "ORA-02293: cannot validate (" + name + ") - check constraint violated";
+    if (sqlite.starts_with("UNIQUE constraint failed") ||
+        sqlite.starts_with("PRIMARY KEY constraint failed"))
+        return kind == 'P' ? "ORA-02437: cannot validate (" + name + ") - primary key violated"
+                           : "ORA-02299: cannot validate (" + name + ") - duplicate keys found";
+    if (sqlite.starts_with("NOT NULL constraint failed"))
+        return "ORA-02296: cannot enable (" + name + ") - null values found";
+    return sqlite;
+}
+
+} // namespace
+
+struct TableChanges::Stored {
+    TableDefinition definition;
+    std::vector<std::string> indexes, triggers; // their CREATE statements
+};
+
+struct TableChanges::Item {
+    bool constraint = false;
+    TableDefinition::Column column;
+    TableDefinition::Constraint clause;
+};
+
+TableChanges::Stored TableChanges::stored(const std::string &table) const {
+    const auto sql = column(db_,
+                            "SELECT sql FROM main.sqlite_master WHERE type = 'table' AND "
+                            "upper(name) = upper(?1)",
+                            table);
+    if (sql.empty())
+        refuse("ORA-00942: table or view does not exist");
+    auto definition = parseTableDefinition(sql.front());
+    if (!definition)
+        refuse("ORA-00942: table or view does not exist");
+    Stored s{std::move(*definition), {}, {}};
+    s.indexes = column(db_,
+                       "SELECT sql FROM main.sqlite_master WHERE type = 'index' AND sql IS NOT "
+                       "NULL AND upper(tbl_name) = upper(?1)",
+                       table);
+    s.triggers = column(db_,
+                        "SELECT sql FROM main.sqlite_master WHERE type = 'trigger' AND "
+                        "upper(tbl_name) = upper(?1)",
+                        table);
+    return s;
+}
+
+TableChanges::Item TableChanges::translatedItem(const std::string &oracleText) const {
+    // Read as a table of that one item would be: names in capitals, types and storage
+    // clauses as the engine keeps them.
+    const std::string translated =
+        translateStatement(tokenize("CREATE TABLE BM$ITEM (" + oracleText + ")"), context_);
+    auto definition = parseTableDefinition(translated);
+    if (!definition || definition->columns.size() + definition->constraints.size() != 1)
+        refuse("ORA-00904: : invalid identifier");
+    Item item;
+    item.constraint = definition->columns.empty();
+    if (item.constraint)
+        item.clause = std::move(definition->constraints.front());
+    else
+        item.column = std::move(definition->columns.front());
+    return item;
+}
+
+std::vector<std::string> TableChanges::referencingTables(const std::string &table) const {
+    std::vector<std::string> tables;
+    for (const std::string &name : column(db_, "SELECT name FROM main.sqlite_master WHERE type = "
+                                               "'table' AND name NOT LIKE 'sqlite%'")) {
+        if (upperAscii(name) == upperAscii(table))
+            continue;
+        const auto sql = column(db_, "SELECT sql FROM main.sqlite_master WHERE name = ?1", name);
+        const std::vector<Token> t = significant(tokenize(sql.empty() ? "" : sql.front()));
+        for (std::size_t i = 0; i + 1 < t.size(); ++i)
+            if (t[i].is("REFERENCES") && upperAscii(storedName(t[i + 1])) == upperAscii(table)) {
+                tables.push_back(name);
+                break;
+            }
+    }
+    return tables;
+}
+
+// Makes a table anew from its changed definition, in one transaction with the checks of its
+// rows; on any failure the table stays as it was.
+struct TableChanges::Rebuild {
+    sqlite3 *db;
+    const std::string &owner;
+    const Stored &old;
+    TableDefinition changed;
+    // For each new column, the expression its rows are copied from (empty: its default).
+    std::vector<std::string> sources;
+    // Names of columns gone: indexes on them go too.
+    std::vector<std::string> dropped;
+    // What a failed check of the rows is said as.
+    std::string constraintName;
+    char constraintKind = 'C';
+    bool addingMandatoryColumn = false;
+
+    void run() {
+        if (!sqlite3_get_autocommit(db))
+            throw AppError(kErrGeneral, kSource,
+                           "A table cannot be changed while a transaction is open.");
+        exec(db, "PRAGMA foreign_keys = OFF");
+        exec(db, "PRAGMA legacy_alter_table = ON");
+        try {
+            exec(db, "SAVEPOINT bm_table_change");
+            try {
+                steps();
+                exec(db, "RELEASE bm_table_change");
+            } catch (...) {
+                sqlite3_exec(db, "ROLLBACK TO bm_table_change; RELEASE bm_table_change", nullptr,
+                             nullptr, nullptr);
+                throw;
+            }
+        } catch (...) {
+            sqlite3_exec(db, "PRAGMA legacy_alter_table = OFF; PRAGMA foreign_keys = ON", nullptr,
+                         nullptr, nullptr);
+            throw;
+        }
+        exec(db, "PRAGMA legacy_alter_table = OFF; PRAGMA foreign_keys = ON");
+    }
+
+    void steps() {
+        const std::string name = old.definition.name;
+        const std::string temporary = "BM$CHANGING";
+        exec(db, "DROP TABLE IF EXISTS main." + quoteName(temporary));
+        exec(db, changed.createStatement(temporary));
+        std::string into, from;
+        for (std::size_t i = 0; i < changed.columns.size(); ++i) {
+            if (sources[i].empty())
+                continue;
+            into += (into.empty() ? "" : ", ") + sqlName(changed.columns[i].name);
+            from += (from.empty() ? "" : ", ") + sources[i];
+        }
+        if (!into.empty()) {
+            char *message = nullptr;
+            const std::string copy = "INSERT INTO main." + quoteName(temporary) + " (" + into +
+                                     ") SELECT " + from + " FROM main." + sqlName(name);
+            if (sqlite3_exec(db, copy.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+                const std::string reason = message ? message : sqlite3_errmsg(db);
+                sqlite3_free(message);
+                if (addingMandatoryColumn && reason.starts_with("NOT NULL constraint failed"))
+                    refuse("ORA-01758: table must be empty to add mandatory (NOT NULL) column");
+                refuse(validationMessage(reason, owner, constraintName, constraintKind));
+            }
+        } else if (!column(db, "SELECT 1 FROM main." + sqlName(name) + " LIMIT 1").empty() &&
+                   addingMandatoryColumn) {
+            refuse("ORA-01758: table must be empty to add mandatory (NOT NULL) column");
+        }
+        exec(db, "DROP TABLE main." + sqlName(name));
+        exec(db, "ALTER TABLE main." + quoteName(temporary) + " RENAME TO " + sqlName(name));
+        // Indexes and triggers again, but those on a column gone.
+        for (const auto *list : {&old.indexes, &old.triggers})
+            for (const std::string &sql : *list) {
+                bool onDropped = false;
+                for (const Token &t : tokenize(sql))
+                    for (const std::string &gone : dropped)
+                        onDropped =
+                            onDropped ||
+                            ((t.kind == TokenKind::Word || t.kind == TokenKind::QuotedName) &&
+                             upperAscii(storedName(t)) == upperAscii(gone));
+                if (!onDropped)
+                    exec(db, sql);
+            }
+        // The foreign keys of the table, checked on its rows as they are; one that names no key
+        // of its parent is refused as Oracle refuses it.
+        std::vector<std::string> orphans;
+        try {
+            orphans = column(db, "SELECT count(*) FROM pragma_foreign_key_check(?1)", name);
+        } catch (const AppError &e) {
+            if (e.description().starts_with("foreign key mismatch"))
+                refuse("ORA-02270: no matching unique or primary key for this column-list");
+            throw;
+        }
+        if (!orphans.empty() && orphans.front() != "0")
+            refuse("ORA-02298: cannot validate (" + owner + "." + constraintName +
+                   ") - parent keys not found");
+    }
+};
+
+bool TableChanges::run(const std::vector<Token> &tokens, std::int64_t &rows) {
+    const std::vector<Token> t = significant(tokens);
+    if (t.size() < 3)
+        return false;
+    // Only the file's own tables: the session's temporary ones (its plan table) and names that
+    // are none are left to the engine, which says what Oracle says of them.
+    const std::size_t named = t[0].is("RENAME") ? 1 : 2;
+    if (column(db_,
+               "SELECT 1 FROM main.sqlite_master WHERE type = 'table' AND upper(name) = upper(?1)",
+               storedName(t[named]))
+            .empty())
+        return false;
+    rows = 0;
+    if (t[0].is("ALTER") && t[1].is("TABLE"))
+        return alterTable(t, 2);
+    if (t[0].is("DROP") && t[1].is("TABLE"))
+        return dropTable(t, 2);
+    if (t[0].is("TRUNCATE") && t[1].is("TABLE"))
+        return truncateTable(t, 2);
+    if (t[0].is("RENAME") && t.size() == 4 && t[2].is("TO")) {
+        renameTable(storedName(t[1]), storedName(t[3]));
+        return true;
+    }
+    return false;
+}
+
+void TableChanges::renameTable(const std::string &from, const std::string &to) {
+    stored(from); // ORA-00942 when there is none
+    if (!column(db_, "SELECT 1 FROM main.sqlite_master WHERE upper(name) = upper(?1)", to).empty())
+        refuse("ORA-00955: name is already used by an existing object");
+    exec(db_, "ALTER TABLE main." + sqlName(from) + " RENAME TO " + sqlName(to));
+}
+
+bool TableChanges::truncateTable(const std::vector<Token> &t, std::size_t at) {
+    if (at >= t.size())
+        return false;
+    const std::string table = storedName(t[at]);
+    stored(table);
+    // Oracle refuses while another table's enabled foreign key names it, rows or not.
+    if (!referencingTables(table).empty())
+        refuse("ORA-02266: unique/primary keys in table referenced by enabled foreign keys");
+    exec(db_, "DELETE FROM main." + sqlName(table));
+    return true;
+}
+
+void TableChanges::dropForeignKeysTo(const std::string &child, const std::string &parent) {
+    const Stored s = stored(child);
+    Rebuild rebuild{db_, owner_, s, s.definition, {}, {}, {}, 'C', false};
+    for (const auto &c : s.definition.columns)
+        rebuild.sources.push_back(sqlName(c.name));
+    const auto namesParent = [&](const std::vector<Token> &tokens) {
+        const std::vector<Token> words = significant(tokens);
+        for (std::size_t i = 0; i + 1 < words.size(); ++i)
+            if (words[i].is("REFERENCES") &&
+                upperAscii(storedName(words[i + 1])) == upperAscii(parent))
+                return true;
+        return false;
+    };
+    auto &constraints = rebuild.changed.constraints;
+    constraints.erase(
+        std::remove_if(constraints.begin(), constraints.end(),
+                       [&](const TableDefinition::Constraint &c) { return namesParent(c.tokens); }),
+        constraints.end());
+    for (auto &c : rebuild.changed.columns) {
+        ColumnParts parts = columnParts(c.definition);
+        auto &clauses = parts.clauses;
+        clauses.erase(std::remove_if(clauses.begin(), clauses.end(),
+                                     [&](const auto &clause) {
+                                         return clause.first == "REFERENCES" &&
+                                                namesParent(tokenize(clause.second));
+                                     }),
+                      clauses.end());
+        c.definition = joinParts(parts);
+    }
+    rebuild.run();
+}
+
+bool TableChanges::dropTable(const std::vector<Token> &t, std::size_t at) {
+    if (at >= t.size())
+        return false;
+    const std::string table = storedName(t[at]);
+    bool cascade = false, purge = false;
+    for (std::size_t i = at + 1; i < t.size(); ++i) {
+        if (t[i].is("CASCADE") && i + 1 < t.size() && t[i + 1].is("CONSTRAINTS")) {
+            cascade = true;
+            ++i;
+        } else if (t[i].is("PURGE")) {
+            purge = true;
+        } else {
+            return false; // not Oracle's: left for the engine to refuse
+        }
+    }
+    (void)purge; // no recycle bin here: a dropped table is gone either way
+    stored(table);
+    const std::vector<std::string> children = referencingTables(table);
+    if (!children.empty() && !cascade)
+        refuse("ORA-02449: unique/primary keys in table referenced by foreign keys");
+    // CASCADE CONSTRAINTS: the foreign keys that name the table go first.
+    for (const std::string &child : children)
+        dropForeignKeysTo(child, table);
+    exec(db_, "PRAGMA foreign_keys = OFF");
+    try {
+        exec(db_, "DROP TABLE main." + sqlName(table));
+    } catch (...) {
+        sqlite3_exec(db_, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
+        throw;
+    }
+    exec(db_, "PRAGMA foreign_keys = ON");
+    return true;
+}
+
+bool TableChanges::alterTable(const std::vector<Token> &t, std::size_t at) {
+    if (at + 1 >= t.size())
+        return false;
+    const std::string table = storedName(t[at]);
+    std::size_t i = at + 1;
+    const Token &action = t[i];
+
+    // RENAME TO and RENAME COLUMN: SQLite does these in place, names in every reference too.
+    if (action.is("RENAME")) {
+        if (i + 2 < t.size() && t[i + 1].is("TO") && i + 3 == t.size()) {
+            renameTable(table, storedName(t[i + 2]));
+            return true;
+        }
+        if (i + 4 < t.size() && t[i + 1].is("COLUMN") && t[i + 3].is("TO") && i + 5 == t.size()) {
+            const Stored s = stored(table);
+            const std::string from = storedName(t[i + 2]), to = storedName(t[i + 4]);
+            if (s.definition.columnIndex(from) < 0)
+                refuse("ORA-00904: \"" + from + "\": invalid identifier");
+            if (s.definition.columnIndex(to) >= 0)
+                refuse("ORA-00957: duplicate column name");
+            exec(db_, "ALTER TABLE main." + sqlName(table) + " RENAME COLUMN " + sqlName(from) +
+                          " TO " + sqlName(to));
+            return true;
+        }
+        return false;
+    }
+    if (!action.is("ADD") && !action.is("MODIFY") && !action.is("DROP"))
+        return false;
+
+    const Stored s = stored(table);
+    Rebuild rebuild{db_, owner_, s, s.definition, {}, {}, {}, 'C', false};
+    for (const auto &c : s.definition.columns)
+        rebuild.sources.push_back(sqlName(c.name));
+    TableDefinition &changed = rebuild.changed;
+
+    // The items of ADD ( … ) and MODIFY ( … ), or the one item after the word.
+    std::vector<std::pair<std::size_t, std::size_t>> items;
+    if (action.is("ADD") || action.is("MODIFY")) {
+        if (i + 1 >= t.size())
+            refuse("ORA-00904: : invalid identifier");
+        if (t[i + 1].isOp("(")) {
+            std::size_t close = t.size();
+            items = listItems(t, i + 1, close);
+            if (close + 1 != t.size())
+                refuse("ORA-01735: invalid ALTER TABLE option");
+        } else {
+            items.emplace_back(i + 1, t.size());
+        }
+    }
+
+    if (action.is("ADD")) {
+        for (const auto &[first, last] : items) {
+            Item item = translatedItem(textOf(t, first, last));
+            if (item.constraint) {
+                rebuild.constraintName = item.clause.name.empty() ? table : item.clause.name;
+                const std::vector<Token> ct = significant(item.clause.tokens);
+                for (const Token &w : ct)
+                    if (w.is("PRIMARY") || w.is("UNIQUE") || w.is("FOREIGN") || w.is("CHECK")) {
+                        rebuild.constraintKind = w.is("PRIMARY")   ? 'P'
+                                                 : w.is("UNIQUE")  ? 'U'
+                                                 : w.is("FOREIGN") ? 'R'
+                                                                   : 'C';
+                        break;
+                    }
+                if (!item.clause.name.empty())
+                    for (const auto &c : changed.constraints)
+                        if (upperAscii(c.name) == upperAscii(item.clause.name))
+                            refuse("ORA-02264: name already used by an existing constraint");
+                if (rebuild.constraintKind == 'P')
+                    for (const auto &c : changed.constraints)
+                        for (const Token &w : c.tokens)
+                            if (w.is("PRIMARY"))
+                                refuse("ORA-02260: table can have only one primary key");
+                if (rebuild.constraintKind == 'P')
+                    // A key's columns hold no nulls; SQLite's own keys would take them.
+                    for (const std::string &name : constraintColumns(changed, item.clause)) {
+                        const auto nulls =
+                            column(db_, "SELECT count(*) FROM main." + sqlName(table) + " WHERE " +
+                                            sqlName(name) + " IS NULL");
+                        if (!nulls.empty() && nulls.front() != "0")
+                            refuse("ORA-01449: column contains NULL values; cannot alter to NOT "
+                                   "NULL");
+                    }
+                changed.constraints.push_back(std::move(item.clause));
+            } else {
+                if (changed.columnIndex(item.column.name) >= 0)
+                    refuse("ORA-01430: column being added already exists in table");
+                const ColumnParts parts = columnParts(item.column.definition);
+                bool notNull = false, hasDefault = false;
+                for (const auto &[kind, text] : parts.clauses) {
+                    notNull = notNull || kind == "NOT NULL" || kind == "PRIMARY";
+                    hasDefault = hasDefault || kind == "DEFAULT";
+                }
+                rebuild.addingMandatoryColumn =
+                    rebuild.addingMandatoryColumn || (notNull && !hasDefault);
+                changed.columns.push_back(std::move(item.column));
+                rebuild.sources.emplace_back(); // its default, as Oracle fills existing rows
+            }
+        }
+        rebuild.run();
+        return true;
+    }
+
+    if (action.is("MODIFY")) {
+        for (const auto &[first, last] : items) {
+            if (first >= last)
+                refuse("ORA-00904: : invalid identifier");
+            const std::string name = storedName(t[first]);
+            const int index = changed.columnIndex(name);
+            if (index < 0)
+                refuse("ORA-00904: \"" + name + "\": invalid identifier");
+            auto &target = changed.columns[std::size_t(index)];
+            ColumnParts now = columnParts(target.definition);
+            // What the MODIFY says, read as the engine keeps a column.
+            const ColumnParts wanted = columnParts(
+                translatedItem(sqlName(name) + " " + textOf(t, first + 1, last)).column.definition);
+            const bool typeChanges = !wanted.type.empty() && wanted.type != now.type;
+            if (typeChanges) {
+                const auto filled =
+                    column(db_, "SELECT count(" + sqlName(name) + ") FROM main." + sqlName(table));
+                if (!filled.empty() && filled.front() != "0") {
+                    // Oracle changes a filled column only to a wider one of its kind.
+                    const std::string oldBase = upperAscii(now.type.substr(0, now.type.find('(')));
+                    const std::string newBase =
+                        upperAscii(wanted.type.substr(0, wanted.type.find('(')));
+                    if (oldBase != newBase)
+                        refuse("ORA-01439: column to be modified must be empty to change "
+                               "datatype");
+                    const OracleColumnType from = oracleColumnType(now.type),
+                                           to = oracleColumnType(wanted.type);
+                    if (from.character && to.character) {
+                        // Shorter: every value must still fit.
+                        const std::string length =
+                            to.inCharacters ? "length(" + sqlName(name) + ")"
+                                            : "length(CAST(" + sqlName(name) + " AS BLOB))";
+                        const auto tooLong =
+                            column(db_, "SELECT count(*) FROM main." + sqlName(table) + " WHERE " +
+                                            length + " > " + std::to_string(to.charLength));
+                        if (!tooLong.empty() && tooLong.front() != "0")
+                            refuse("ORA-01441: cannot decrease column length because some value "
+                                   "is too big");
+                    } else if (!from.character && !to.character) {
+                        const auto widest = [](long long v) { return v < 0 ? 1000 : v; };
+                        if (widest(to.precision) < widest(from.precision) ||
+                            (to.scale >= 0 ? to.scale : 1000) <
+                                (from.scale >= 0 ? from.scale : 1000))
+                            refuse("ORA-01440: column to be modified must be empty to decrease "
+                                   "precision or scale");
+                    }
+                }
+                now.type = wanted.type;
+            }
+            for (const auto &[kind, text] : wanted.clauses) {
+                const auto same = [&](const auto &clause) {
+                    return clause.first == kind || (kind == "NULL" && clause.first == "NOT NULL") ||
+                           (kind == "NOT NULL" && clause.first == "NULL");
+                };
+                if (kind == "NOT NULL" || kind == "NULL" || kind == "DEFAULT") {
+                    if (kind == "NOT NULL") {
+                        // Oracle names the constraint, which has no name unless one is given.
+                        const auto words = significant(tokenize(text));
+                        rebuild.constraintName = words.size() > 1 && words[0].is("CONSTRAINT")
+                                                     ? storedName(words[1])
+                                                     : std::string();
+                        for (const auto &clause : now.clauses)
+                            if (clause.first == "NOT NULL")
+                                refuse("ORA-01442: column to be modified to NOT NULL is already "
+                                       "NOT NULL");
+                    }
+                    now.clauses.erase(std::remove_if(now.clauses.begin(), now.clauses.end(), same),
+                                      now.clauses.end());
+                    if (kind != "NULL")
+                        now.clauses.emplace_back(kind, text);
+                } else {
+                    now.clauses.emplace_back(kind, text); // a constraint on the column
+                }
+            }
+            target.definition = joinParts(now);
+        }
+        // NOT NULL on rows that hold nulls: said as Oracle says it, not as a copy failure.
+        rebuild.constraintKind = 'N';
+        rebuild.run();
+        return true;
+    }
+
+    // DROP COLUMN c | DROP (c, …) | DROP CONSTRAINT n [CASCADE] | DROP PRIMARY KEY
+    if (i + 1 >= t.size())
+        return false;
+    std::vector<std::string> gone;
+    if (t[i + 1].is("COLUMN") && i + 2 < t.size()) {
+        gone.push_back(storedName(t[i + 2]));
+        if (i + 3 != t.size() &&
+            !(i + 5 == t.size() && t[i + 3].is("CASCADE") && t[i + 4].is("CONSTRAINTS")))
+            return false;
+    } else if (t[i + 1].isOp("(")) {
+        std::size_t close = t.size();
+        for (const auto &[first, last] : listItems(t, i + 1, close))
+            if (first < last)
+                gone.push_back(storedName(t[first]));
+    } else if (t[i + 1].is("CONSTRAINT") || t[i + 1].is("PRIMARY")) {
+        const bool primary = t[i + 1].is("PRIMARY");
+        if (primary && !(i + 2 < t.size() && t[i + 2].is("KEY")))
+            return false;
+        const std::string name = primary ? std::string() : storedName(t[i + 2]);
+        const bool cascade = t.back().is("CASCADE");
+        auto &constraints = changed.constraints;
+        const auto match = [&](const TableDefinition::Constraint &c) {
+            if (!primary)
+                return upperAscii(c.name) == upperAscii(name);
+            for (const Token &w : c.tokens)
+                if (w.is("PRIMARY"))
+                    return true;
+            return false;
+        };
+        auto found = std::find_if(constraints.begin(), constraints.end(), match);
+        bool inColumn = false;
+        if (found == constraints.end()) {
+            // A constraint written with its column: "A NUMBER CONSTRAINT N NOT NULL".
+            for (auto &c : changed.columns) {
+                ColumnParts parts = columnParts(c.definition);
+                const auto before = parts.clauses.size();
+                parts.clauses.erase(
+                    std::remove_if(parts.clauses.begin(), parts.clauses.end(),
+                                   [&](const auto &clause) {
+                                       const auto words = significant(tokenize(clause.second));
+                                       if (primary)
+                                           return clause.first == "PRIMARY";
+                                       return words.size() > 1 && words[0].is("CONSTRAINT") &&
+                                              upperAscii(storedName(words[1])) == upperAscii(name);
+                                   }),
+                    parts.clauses.end());
+                if (parts.clauses.size() != before) {
+                    c.definition = joinParts(parts);
+                    inColumn = true;
+                }
+            }
+            if (!inColumn)
+                refuse(primary ? "ORA-02441: Cannot drop nonexistent primary key"
+                               : "ORA-02443: Cannot drop constraint  - nonexistent constraint");
+        }
+        // A key other tables' foreign keys name stays, unless CASCADE drops those too.
+        bool key = primary;
+        if (found != constraints.end())
+            for (const Token &w : found->tokens)
+                key = key || w.is("PRIMARY") || w.is("UNIQUE");
+        if (key && !cascade && !referencingTables(table).empty())
+            refuse("ORA-02273: this unique/primary key is referenced by some foreign keys");
+        if (found != constraints.end())
+            constraints.erase(found);
+        if (key && cascade)
+            for (const std::string &child : referencingTables(table))
+                dropForeignKeysTo(child, table);
+        rebuild.run();
+        return true;
+    } else {
+        return false;
+    }
+    // Columns go with the constraints on them alone; one in a key of several columns stays.
+    for (const std::string &name : gone) {
+        const int index = changed.columnIndex(name);
+        if (index < 0)
+            refuse("ORA-00904: \"" + name + "\": invalid identifier");
+        if (changed.columns.size() == 1)
+            refuse("ORA-12983: cannot drop all columns in a table");
+        auto &constraints = changed.constraints;
+        for (auto it = constraints.begin(); it != constraints.end();) {
+            const auto columns = constraintColumns(changed, *it);
+            if (std::find(columns.begin(), columns.end(), name) == columns.end()) {
+                ++it;
+            } else if (columns.size() > 1) {
+                refuse("ORA-12991: column is referenced in a multi-column constraint");
+            } else {
+                it = constraints.erase(it);
+            }
+        }
+        changed.columns.erase(changed.columns.begin() + index);
+        rebuild.sources.erase(rebuild.sources.begin() + index);
+        rebuild.dropped.push_back(name);
+    }
+    rebuild.run();
+    return true;
+}
+
+} // namespace bm::db

@@ -1,0 +1,255 @@
+// Changing tables on the embedded engine as Oracle's scripts do: ALTER TABLE, RENAME, TRUNCATE,
+// DROP TABLE … CASCADE CONSTRAINTS, storage clauses and lengths in characters. Each case runs
+// its statements on a fresh sample database and compares what Oracle answers: rows checked when
+// a constraint is added, constraints enforced afterwards, the dictionary, and a failed change
+// leaving the table as it was.
+
+#include "RecordsetCells.h"
+#include "TestEnvironment.h"
+#include "db/embedded/EmbeddedSession.h"
+#include "db/embedded/SampleDatabase.h"
+#include "sql/AppError.h"
+
+#include <QtTest>
+
+using namespace bm::db;
+
+class tst_table_changes : public QObject {
+    Q_OBJECT
+    TestEnvironment env;
+    std::unique_ptr<EmbeddedSession> session;
+
+    // The cells of a query, the count of a statement's rows, or "error: " and the message.
+    QString answer(const QString &sql) {
+        try {
+            return sql.trimmed().startsWith("SELECT", Qt::CaseInsensitive)
+                       ? recordsetCells(*session->query(sql.toStdString(), 0))
+                       : QString::number(session->execute(sql.toStdString()));
+        } catch (const bm::AppError &e) {
+            return "error: " + QString::fromStdString(e.description());
+        }
+    }
+
+private slots:
+    void init() {
+        const std::string path = env.file("changes.db").toStdString();
+        std::remove(path.c_str());
+        ensureSampleDatabase(path, sampleSchemaScript());
+        session = std::make_unique<EmbeddedSession>(path, "scott");
+        // A parent and a child without keys, rows in both; the child has an orphan (30).
+        for (const char *sql :
+             {"CREATE TABLE regions (region_id NUMBER CONSTRAINT region_id_nn NOT NULL, "
+              "region_name VARCHAR2(25))",
+              "INSERT INTO regions VALUES (1, 'Europe')", "INSERT INTO regions VALUES (2, 'Asia')",
+              "CREATE TABLE countries (country_id CHAR(2), country_name VARCHAR2(40), region_id "
+              "NUMBER, population NUMBER(10))",
+              "INSERT INTO countries VALUES ('IT', 'Italy', 1, 59000000)",
+              "INSERT INTO countries VALUES ('JP', 'Japan', 2, NULL)",
+              "INSERT INTO countries VALUES ('XX', 'Nowhere', 30, 1)",
+              "INSERT INTO countries VALUES ('FR', 'France', 1, 67000000)",
+              "CREATE INDEX countries_name_ix ON countries (country_name)"})
+            QCOMPARE(answer(sql).left(6), QString(sql).startsWith("INSERT") ? "1" : "0");
+    }
+    void cleanup() { session.reset(); }
+
+    // Adding a constraint checks the rows there are, with Oracle's error; a refused change
+    // leaves the table, its rows and its index as they were.
+    void addingConstraints_data() {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("said");
+        // (The sample's DEPT has the departments 10 to 40: regions 1 and 2 are no department.)
+        QTest::newRow("foreign key with orphans")
+            << "ALTER TABLE countries ADD CONSTRAINT countr_dept_fk FOREIGN KEY (region_id) "
+               "REFERENCES dept (deptno)"
+            << "error: ORA-02298: cannot validate (SCOTT.COUNTR_DEPT_FK) - parent keys not found";
+        QTest::newRow("foreign key to no key")
+            << "ALTER TABLE countries ADD CONSTRAINT countr_reg_fk FOREIGN KEY (region_id) "
+               "REFERENCES regions (region_id)"
+            << "error: ORA-02270: no matching unique or primary key for this column-list";
+        QTest::newRow("primary key over duplicates")
+            << "ALTER TABLE countries ADD CONSTRAINT countr_pk PRIMARY KEY (region_id)"
+            << "error: ORA-02437: cannot validate (SCOTT.COUNTR_PK) - primary key violated";
+        QTest::newRow("primary key over nulls")
+            << "ALTER TABLE countries ADD PRIMARY KEY (population)"
+            << "error: ORA-01449: column contains NULL values; cannot alter to NOT NULL";
+        QTest::newRow("unique over duplicates")
+            << "ALTER TABLE countries ADD (CONSTRAINT reg_uk UNIQUE (region_id))"
+            << "error: ORA-02299: cannot validate (SCOTT.REG_UK) - duplicate keys found";
+        QTest::newRow("check the rows break")
+            << "ALTER TABLE countries ADD CONSTRAINT pop_ck CHECK (population > 1000)"
+            << "error: ORA-02293: cannot validate (SCOTT.POP_CK) - check constraint violated";
+        QTest::newRow("not null over nulls")
+            << "ALTER TABLE countries MODIFY (population NOT NULL)"
+            << "error: ORA-02296: cannot enable (SCOTT.) - null values found";
+        QTest::newRow("named not null over nulls")
+            << "ALTER TABLE countries MODIFY population CONSTRAINT pop_nn NOT NULL"
+            << "error: ORA-02296: cannot enable (SCOTT.POP_NN) - null values found";
+        QTest::newRow("mandatory column on rows")
+            << "ALTER TABLE countries ADD (capital VARCHAR2(20) NOT NULL)"
+            << "error: ORA-01758: table must be empty to add mandatory (NOT NULL) column";
+        QTest::newRow("shorter than a value")
+            << "ALTER TABLE countries MODIFY (country_name VARCHAR2(5))"
+            << "error: ORA-01441: cannot decrease column length because some value is too big";
+        QTest::newRow("another type on a filled column")
+            << "ALTER TABLE countries MODIFY (population VARCHAR2(20))"
+            << "error: ORA-01439: column to be modified must be empty to change datatype";
+        QTest::newRow("fewer digits on a filled column")
+            << "ALTER TABLE countries MODIFY (population NUMBER(8))"
+            << "error: ORA-01440: column to be modified must be empty to decrease precision or "
+               "scale";
+        QTest::newRow("second primary key")
+            << "ALTER TABLE regions ADD (CONSTRAINT a_pk PRIMARY KEY (region_id), CONSTRAINT "
+               "b_pk PRIMARY KEY (region_name))"
+            << "error: ORA-02260: table can have only one primary key";
+        QTest::newRow("column there already") << "ALTER TABLE regions ADD (region_name NUMBER)"
+                                              << "error: ORA-01430: column being added already "
+                                                 "exists in table";
+        QTest::newRow("a table that is not there")
+            << "ALTER TABLE nowhere ADD (x NUMBER)"
+            << "error: ORA-00942: table or view does not exist";
+    }
+    void addingConstraints() {
+        QFETCH(QString, statement);
+        QFETCH(QString, said);
+        const QString before = answer("SELECT * FROM countries ORDER BY country_id");
+        const QString regionsBefore = answer("SELECT * FROM regions ORDER BY region_id");
+        const QString result = answer(statement);
+        QCOMPARE(result, said);
+        if (result.startsWith("error")) {
+            QCOMPARE(answer("SELECT * FROM countries ORDER BY country_id"), before);
+            QCOMPARE(answer("SELECT * FROM regions ORDER BY region_id"), regionsBefore);
+            QCOMPARE(answer("SELECT index_name FROM user_indexes WHERE table_name = 'COUNTRIES'"),
+                     QString("COUNTRIES_NAME_IX"));
+            QCOMPARE(answer("SELECT COUNT(*) FROM user_constraints WHERE table_name = "
+                            "'COUNTRIES'"),
+                     QString("0"));
+        }
+    }
+
+    // Once added, constraints are enforced and shown in the dictionary as Oracle shows them.
+    void constraintsAddedAreEnforced() {
+        QCOMPARE(answer("DELETE FROM countries WHERE country_id = 'XX'"), QString("1"));
+        QCOMPARE(answer("ALTER TABLE regions ADD (CONSTRAINT reg_id_pk PRIMARY KEY (region_id) "
+                        "USING INDEX TABLESPACE users ENABLE)"),
+                 QString("0"));
+        QCOMPARE(answer("ALTER TABLE countries ADD CONSTRAINT countr_reg_fk FOREIGN KEY "
+                        "(region_id) REFERENCES regions (region_id) ON DELETE CASCADE"),
+                 QString("0"));
+        QCOMPARE(answer("ALTER TABLE countries ADD CONSTRAINT name_ck CHECK (country_name <> "
+                        "'Atlantis')"),
+                 QString("0"));
+        QCOMPARE(answer("INSERT INTO countries VALUES ('XX', 'Nowhere', 30, 1)"),
+                 QString("error: ORA-02291: integrity constraint violated - parent key not found"));
+        QCOMPARE(answer("INSERT INTO countries VALUES ('AT', 'Atlantis', 1, 1)"),
+                 QString("error: ORA-02290: check constraint (SCOTT.NAME_CK) violated"));
+        QCOMPARE(answer("INSERT INTO regions VALUES (1, 'Again')").left(16),
+                 QString("error: ORA-00001"));
+        QCOMPARE(answer("SELECT constraint_name, constraint_type, r_constraint_name, delete_rule "
+                        "FROM user_constraints WHERE table_name = 'COUNTRIES' ORDER BY 1"),
+                 QString("COUNTR_REG_FK,R,REG_ID_PK,CASCADE|NAME_CK,C,(null),(null)"));
+        // The cascade works: the region goes with its countries.
+        QCOMPARE(answer("DELETE FROM regions WHERE region_id = 2"), QString("1"));
+        QCOMPARE(answer("SELECT country_id FROM countries ORDER BY 1"), QString("FR|IT"));
+        // The index made before the change is still there.
+        QCOMPARE(answer("SELECT index_name FROM user_indexes WHERE table_name = 'COUNTRIES'"),
+                 QString("COUNTRIES_NAME_IX"));
+    }
+
+    // Columns added, changed, renamed and dropped.
+    void columnChanges() {
+        QCOMPARE(answer("ALTER TABLE countries ADD (area NUMBER DEFAULT 0, founded DATE)"),
+                 QString("0"));
+        QCOMPARE(answer("SELECT area, founded FROM countries WHERE country_id = 'IT'"),
+                 QString("0,(null)"));
+        QCOMPARE(answer("ALTER TABLE countries MODIFY (country_name VARCHAR2(60) NOT NULL, "
+                        "area DEFAULT 5)"),
+                 QString("0"));
+        QCOMPARE(answer("SELECT area FROM countries WHERE country_id = 'FR'"), QString("0"));
+        QCOMPARE(answer("INSERT INTO countries (country_id, country_name) VALUES ('DE', "
+                        "'Germany')"),
+                 QString("1"));
+        QCOMPARE(answer("SELECT area FROM countries WHERE country_id = 'DE'"), QString("5"));
+        QCOMPARE(answer("SELECT data_length, nullable FROM user_tab_columns WHERE table_name = "
+                        "'COUNTRIES' AND column_name = 'COUNTRY_NAME'"),
+                 QString("60,N"));
+        QCOMPARE(answer("ALTER TABLE countries RENAME COLUMN country_name TO name"), QString("0"));
+        QCOMPARE(answer("SELECT name FROM countries WHERE country_id = 'IT'"), QString("Italy"));
+        QCOMPARE(answer("SELECT column_name FROM user_ind_columns WHERE index_name = "
+                        "'COUNTRIES_NAME_IX'"),
+                 QString("NAME"));
+        QCOMPARE(answer("ALTER TABLE countries DROP COLUMN founded"), QString("0"));
+        QCOMPARE(answer("SELECT founded FROM countries"),
+                 QString("error: ORA-00904: \"FOUNDED\": invalid identifier"));
+        // A column in a key of several columns stays; an index on a dropped one goes.
+        QCOMPARE(answer("ALTER TABLE countries ADD CONSTRAINT two_uk UNIQUE (country_id, area)"),
+                 QString("0"));
+        QCOMPARE(answer("ALTER TABLE countries DROP COLUMN area"),
+                 QString("error: ORA-12991: column is referenced in a multi-column constraint"));
+        QCOMPARE(answer("ALTER TABLE countries DROP CONSTRAINT two_uk"), QString("0"));
+        QCOMPARE(answer("ALTER TABLE countries DROP (name, area)"), QString("0"));
+        QCOMPARE(answer("SELECT COUNT(*) FROM user_indexes WHERE table_name = 'COUNTRIES'"),
+                 QString("0"));
+        QCOMPARE(answer("SELECT * FROM countries WHERE country_id = 'IT'"),
+                 QString("IT,1,59000000"));
+        QCOMPARE(answer("ALTER TABLE countries DROP CONSTRAINT nothing_here").left(16),
+                 QString("error: ORA-02443"));
+    }
+
+    // Tables renamed, emptied and dropped, with the foreign keys that name them.
+    void renamingTruncatingAndDropping() {
+        QCOMPARE(answer("DELETE FROM countries WHERE country_id = 'XX'"), QString("1"));
+        QCOMPARE(answer("ALTER TABLE regions ADD CONSTRAINT reg_pk PRIMARY KEY (region_id)"),
+                 QString("0"));
+        QCOMPARE(answer("ALTER TABLE countries ADD CONSTRAINT c_fk FOREIGN KEY (region_id) "
+                        "REFERENCES regions"),
+                 QString("0"));
+        QCOMPARE(answer("TRUNCATE TABLE regions"),
+                 QString("error: ORA-02266: unique/primary keys in table referenced by enabled "
+                         "foreign keys"));
+        QCOMPARE(answer("DROP TABLE regions"),
+                 QString("error: ORA-02449: unique/primary keys in table referenced by foreign "
+                         "keys"));
+        QCOMPARE(answer("ALTER TABLE regions DROP PRIMARY KEY"),
+                 QString("error: ORA-02273: this unique/primary key is referenced by some foreign "
+                         "keys"));
+        QCOMPARE(answer("RENAME regions TO areas"), QString("0"));
+        QCOMPARE(answer("INSERT INTO countries VALUES ('YY', 'Elsewhere', 40, 1)").left(16),
+                 QString("error: ORA-02291"));
+        QCOMPARE(answer("DROP TABLE areas CASCADE CONSTRAINTS PURGE"), QString("0"));
+        QCOMPARE(answer("INSERT INTO countries VALUES ('YY', 'Elsewhere', 40, 1)"), QString("1"));
+        QCOMPARE(answer("TRUNCATE TABLE countries"), QString("0"));
+        QCOMPARE(answer("SELECT COUNT(*) FROM countries"), QString("0"));
+        QCOMPARE(answer("ALTER TABLE countries RENAME TO lands"), QString("0"));
+        QCOMPARE(answer("SELECT table_name FROM user_tables WHERE table_name IN ('COUNTRIES', "
+                        "'LANDS')"),
+                 QString("LANDS"));
+        QCOMPARE(answer("RENAME lands TO emp"),
+                 QString("error: ORA-00955: name is already used by an existing object"));
+    }
+
+    // What Oracle's scripts write around a table that changes nothing a query sees, and lengths
+    // in characters.
+    void storageClausesAndCharacterLengths() {
+        QCOMPARE(answer("CREATE TABLE jobs (job_id VARCHAR2(10 CHAR) CONSTRAINT job_id_pk "
+                        "PRIMARY KEY USING INDEX TABLESPACE users, job_title VARCHAR2(3 CHAR) "
+                        "NOT NULL, code CHAR(2 BYTE)) ORGANIZATION INDEX TABLESPACE users "
+                        "PCTFREE 10 STORAGE (INITIAL 64K NEXT 1M) NOLOGGING"),
+                 QString("0"));
+        QCOMPARE(answer("INSERT INTO jobs VALUES ('A', 'äöü', 'x')"), QString("1"));
+        QCOMPARE(answer("INSERT INTO jobs VALUES ('B', 'äöüß', 'y')"),
+                 QString("error: ORA-12899: value too large for column \"SCOTT\".\"JOBS\"."
+                         "\"JOB_TITLE\" (actual: 4, maximum: 3)"));
+        QCOMPARE(answer("SELECT code FROM jobs"), QString("x "));
+        QCOMPARE(answer("SELECT column_name, data_type, data_length, char_length, char_used FROM "
+                        "user_tab_columns WHERE table_name = 'JOBS' ORDER BY column_id"),
+                 QString("JOB_ID,VARCHAR2,40,10,C|JOB_TITLE,VARCHAR2,12,3,C|CODE,CHAR,2,2,B"));
+        QCOMPARE(answer("CREATE UNIQUE INDEX jobs_title_ix ON jobs (UPPER(job_title) DESC) "
+                        "TABLESPACE users COMPUTE STATISTICS"),
+                 QString("0"));
+        QCOMPARE(answer("INSERT INTO jobs VALUES ('C', 'ÄÖÜ', 'z')").left(16),
+                 QString("error: ORA-00001"));
+    }
+};
+
+QTEST_MAIN(tst_table_changes)
+#include "tst_table_changes.moc"
