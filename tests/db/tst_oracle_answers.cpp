@@ -265,6 +265,13 @@ private slots:
         QTest::newRow("letter case beyond ASCII")
             << "SELECT UPPER('äöü straße'), LOWER('ÄÖÜ Ω'), INITCAP('élan vital') FROM dual"
             << "ÄÖÜ STRAßE,äöü ω,Élan Vital";
+        QTest::newRow("raw values")
+            << "SELECT HEXTORAW('0a1b'), RAWTOHEX(HEXTORAW('abc')), LENGTH(SYS_GUID()), "
+               "UTL_RAW.CAST_TO_VARCHAR2(UTL_RAW.CAST_TO_RAW('Grüße')), "
+               "RAWTOHEX(UTL_RAW.CAST_TO_RAW('AB')), TO_CLOB('x') FROM dual"
+            << "0A1B,0ABC,32,Grüße,4142,x";
+        QTest::newRow("a new guid a row") << "SELECT COUNT(DISTINCT SYS_GUID()) FROM emp"
+                                          << "14";
         QTest::newRow("alternative quoting")
             << "SELECT q'[it's; fine]', Q'{a}' || nq'<b>' || q'!c!' FROM dual"
             << "it's; fine,abc";
@@ -510,6 +517,8 @@ private slots:
                                            << "ORA-01722: invalid number";
         QTest::newRow("hour of a date") << "SELECT EXTRACT(HOUR FROM hiredate) FROM emp"
                                         << "ORA-30076: invalid extract field for extract source";
+        QTest::newRow("hex that is none") << "SELECT HEXTORAW('0G') FROM dual"
+                                          << "ORA-01465: invalid hex number";
         QTest::newRow("(+) with OR") << "SELECT 1 FROM dept d, emp e WHERE d.deptno = "
                                         "e.deptno(+) OR d.deptno = 10"
                                      << "ORA-01719";

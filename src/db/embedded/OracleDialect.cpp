@@ -435,6 +435,15 @@ std::string translateStatement(std::vector<Token> tokens, const DialectContext &
             t = {TokenKind::String, quoteString(upperAscii(context.userName))};
         } else if (!qualified && !call && (t.is("SYSDATE") || t.is("CURRENT_DATE"))) {
             t = {TokenKind::Word, "datetime('now','localtime')"};
+        } else if (!qualified && t.is("UTL_RAW") && next < tokens.size() &&
+                   tokens[next].isOp(".")) {
+            // UTL_RAW.CAST_TO_RAW(…): the package's function by a name the engine has.
+            const std::size_t member = significantFrom(tokens, next + 1);
+            if (member < tokens.size() && tokens[member].kind == TokenKind::Word) {
+                t = {TokenKind::Word, "BM_UTL_RAW_" + upperAscii(tokens[member].text), t.offset};
+                for (std::size_t k = i + 1; k <= member; ++k)
+                    tokens[k] = {TokenKind::Space, ""};
+            }
         } else if (!qualified && !call && t.is("SYSTIMESTAMP")) {
             t = {TokenKind::Word, "strftime('%Y-%m-%d %H:%M:%f','now','localtime')"};
         } else if (t.is("CONNECT") && next < tokens.size() && tokens[next].is("BY")) {

@@ -346,6 +346,7 @@ void registerOracleFunctions(sqlite3 *db) {
     registerOracleDateFunctions(db);
     registerOracleTextFunctions(db);
     registerNumberFunctions(db);
+    registerRawFunctions(db);
     for (int n = 2; n <= 3; ++n) {
         sqlite3_create_function(db, "LPAD", n, flags, nullptr, guarded<lpadFunction>, nullptr,
                                 nullptr);

@@ -18,6 +18,8 @@ void registerOracleDateFunctions(sqlite3 *db);
 void registerOracleTextFunctions(sqlite3 *db);
 // Oracle's arithmetic in exact decimals: + - * / (also on dates), MOD, TO_NUMBER, SUM, AVG.
 void registerNumberFunctions(sqlite3 *db);
+// HEXTORAW, RAWTOHEX, SYS_GUID, EMPTY_CLOB, EMPTY_BLOB, TO_CLOB, TO_BLOB, UTL_RAW.
+void registerRawFunctions(sqlite3 *db);
 
 // Oracle's view of a declared column type.
 struct OracleColumnType {
