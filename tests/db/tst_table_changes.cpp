@@ -249,6 +249,87 @@ private slots:
         QCOMPARE(answer("INSERT INTO jobs VALUES ('C', 'ÄÖÜ', 'z')").left(16),
                  QString("error: ORA-00001"));
     }
+
+    // Comments, kept in the file and shown by the dictionary.
+    void comments() {
+        QCOMPARE(answer("COMMENT ON TABLE regions IS 'Regions of the world'"), QString("0"));
+        QCOMPARE(answer("COMMENT ON COLUMN regions.region_name IS 'Its name, in English'"),
+                 QString("0"));
+        QCOMPARE(answer("COMMENT ON COLUMN scott.regions.region_id IS 'Key'"), QString("0"));
+        QCOMPARE(answer("SELECT table_type, comments FROM user_tab_comments WHERE table_name = "
+                        "'REGIONS'"),
+                 QString("TABLE,Regions of the world"));
+        QCOMPARE(answer("SELECT column_name, comments FROM user_col_comments WHERE table_name = "
+                        "'REGIONS' ORDER BY 1"),
+                 QString("REGION_ID,Key|REGION_NAME,Its name, in English"));
+        QCOMPARE(answer("SELECT owner, comments FROM all_tab_comments WHERE table_name = "
+                        "'COUNTRIES'"),
+                 QString("SCOTT,(null)"));
+        QCOMPARE(answer("COMMENT ON TABLE regions IS ''"), QString("0"));
+        QCOMPARE(answer("SELECT comments FROM user_tab_comments WHERE table_name = 'REGIONS'"),
+                 QString("(null)"));
+        QCOMPARE(answer("COMMENT ON TABLE nowhere IS 'x'"),
+                 QString("error: ORA-00942: table or view does not exist"));
+        QCOMPARE(answer("COMMENT ON COLUMN regions.nothing IS 'x'"),
+                 QString("error: ORA-00904: \"NOTHING\": invalid identifier"));
+    }
+
+    // What scripts say to the session: taken where it changes no answer here, done where the
+    // engine does it, refused with the reason where it would change answers.
+    void sessionStatements_data() {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("locking a table") << "LOCK TABLE regions IN EXCLUSIVE MODE NOWAIT"
+                                         << "0";
+        QTest::newRow("locking no table") << "LOCK TABLE nowhere IN SHARE MODE"
+                                          << "error: ORA-00942: table or view does not exist";
+        QTest::newRow("the engine's own date format")
+            << "ALTER SESSION SET NLS_DATE_FORMAT = 'YYYY-MM-DD HH24:MI:SS'"
+            << "0";
+        QTest::newRow("another date format")
+            << "ALTER SESSION SET NLS_DATE_FORMAT = 'DD-MON-RR'"
+            << "error: The embedded engine shows dates as YYYY-MM-DD HH24:MI:SS; NLS_DATE_FORMAT "
+               "cannot be changed here (it is set where the program logs on to an Oracle "
+               "database).";
+        QTest::newRow("planning settings")
+            << "ALTER SESSION SET OPTIMIZER_MODE = ALL_ROWS STATISTICS_LEVEL = ALL"
+            << "0";
+        QTest::newRow("own schema") << "ALTER SESSION SET CURRENT_SCHEMA = scott"
+                                    << "0";
+        QTest::newRow("another schema")
+            << "ALTER SESSION SET CURRENT_SCHEMA = hr"
+            << "error: The embedded engine holds the schema of SCOTT alone; CURRENT_SCHEMA "
+               "cannot be changed here (it is set where the program logs on to an Oracle "
+               "database).";
+        QTest::newRow("no such setting") << "ALTER SESSION SET NOTHING_AT_ALL = 1"
+                                         << "error: ORA-02248: invalid option for ALTER SESSION";
+        QTest::newRow("for update") << "SELECT region_name FROM regions WHERE region_id = 1 FOR "
+                                       "UPDATE OF region_name NOWAIT"
+                                    << "Europe";
+    }
+    void sessionStatements() {
+        QFETCH(QString, statement);
+        QFETCH(QString, said);
+        QCOMPARE(answer(statement), said);
+    }
+
+    // A read-only transaction takes no change until it ends.
+    void readOnlyTransaction() {
+        QCOMPARE(answer("SET TRANSACTION READ ONLY"), QString("0"));
+        QCOMPARE(answer("INSERT INTO regions VALUES (3, 'Africa')"),
+                 QString("error: ORA-01456: may not perform insert/delete/update operation inside "
+                         "a READ ONLY transaction"));
+        QCOMPARE(answer("SELECT COUNT(*) FROM regions"), QString("2"));
+        QCOMPARE(answer("COMMIT"), QString("0"));
+        QCOMPARE(answer("INSERT INTO regions VALUES (3, 'Africa')"), QString("1"));
+        session->setAutoCommit(false);
+        QCOMPARE(answer("DELETE FROM regions WHERE region_id = 3"), QString("1"));
+        QCOMPARE(answer("SET TRANSACTION READ ONLY"),
+                 QString("error: ORA-01453: SET TRANSACTION must be first statement of "
+                         "transaction"));
+        session->rollback();
+        session->setAutoCommit(true);
+    }
 };
 
 QTEST_MAIN(tst_table_changes)

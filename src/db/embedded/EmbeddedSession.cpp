@@ -2,12 +2,14 @@
 
 #include "db/embedded/ColumnFit.h"
 #include "db/embedded/ColumnFitTriggers.h"
+#include "db/embedded/Comments.h"
 #include "db/embedded/Dictionary.h"
 #include "db/embedded/ExplainPlan.h"
 #include "db/embedded/OracleFunctions.h"
 #include "db/embedded/OracleNumber.h"
 #include "db/embedded/Sequences.h"
 #include "db/embedded/SessionRegistry.h"
+#include "db/embedded/SessionStatements.h"
 #include "db/embedded/SyntaxErrors.h"
 #include "db/embedded/TableChanges.h"
 #include "db/embedded/TimestampText.h"
@@ -213,10 +215,12 @@ EmbeddedSession::EmbeddedSession(const std::string &location, std::string userNa
     providePlanTable(db_);
     sequences_ = std::make_unique<Sequences>(db_);
     tableChanges_ = std::make_unique<TableChanges>(db_, upperAscii(userName_), context_);
+    comments_ = std::make_unique<Comments>(db_, upperAscii(userName_));
     columnFits_ = std::make_unique<ColumnFitTriggers>(db_, userName_);
     try {
         dictionary_->install();
         sequences_->installView();
+        comments_->installViews();
     } catch (...) {
         close();
         throw;
@@ -232,6 +236,7 @@ void EmbeddedSession::close() noexcept {
         dictionary_.reset();
         sequences_.reset();
         tableChanges_.reset();
+        comments_.reset();
         columnFits_.reset();
         sqlite3_finalize(schemaVersionQuery_);
         schemaVersionQuery_ = nullptr;
@@ -273,8 +278,25 @@ bool EmbeddedSession::runOwnStatement(const std::vector<Token> &tokens, std::int
         rows = 0;
         return true;
     }
-    if (tableChanges_->run(tokens, rows))
+    if (tableChanges_->run(tokens, rows) || comments_->run(tokens))
         return true;
+    const SessionStatement kind = runSessionStatement(db_, tokens, userName_);
+    switch (kind) {
+    case SessionStatement::None:
+        break;
+    case SessionStatement::ReadOnlyTransaction:
+    case SessionStatement::Transaction:
+        // First in its transaction, as Oracle wants it.
+        if (!autoCommit_ && !transactionOfStatement_ && !sqlite3_get_autocommit(db_))
+            throw AppError(kErrStatementRejected, kSource,
+                           "ORA-01453: SET TRANSACTION must be first statement of transaction");
+        readOnlyTransaction_ = kind == SessionStatement::ReadOnlyTransaction;
+        rows = 0;
+        return true;
+    case SessionStatement::Done:
+        rows = 0;
+        return true;
+    }
     if (createTableAsSelect(tokens, rows))
         return true;
     // COMMIT and ROLLBACK [WORK]: outside a transaction every statement has already been
@@ -371,6 +393,7 @@ void EmbeddedSession::rollback() {
 void EmbeddedSession::endTransaction(const char *statement) {
     if (!db_)
         throw AppError::closed(kSource);
+    readOnlyTransaction_ = false;
     if (!sqlite3_get_autocommit(db_)) {
         const int rc = sqlite3_exec(db_, statement, nullptr, nullptr, nullptr);
         noteTransaction();
@@ -650,6 +673,15 @@ bool EmbeddedSession::begin(std::string_view sql, std::vector<Token> &tokens, st
     if (startsWithWord(tokens, "INSERT") || startsWithWord(tokens, "UPDATE") ||
         startsWithWord(tokens, "MERGE"))
         columnFits_->refresh(schemaVersion());
+    // A read-only transaction takes no changes until it ends; DDL ends it.
+    if (isDefinition(tokens))
+        readOnlyTransaction_ = false;
+    else if (readOnlyTransaction_ &&
+             (startsWithWord(tokens, "INSERT") || startsWithWord(tokens, "UPDATE") ||
+              startsWithWord(tokens, "DELETE") || startsWithWord(tokens, "MERGE")))
+        throw AppError(kErrStatementRejected, kSource,
+                       "ORA-01456: may not perform insert/delete/update operation inside a READ "
+                       "ONLY transaction");
     const TransactionNote note{*this};
     enterTransaction(tokens);
     return runOwnStatement(tokens, ownRows);

@@ -26,6 +26,7 @@ class ColumnFitTriggers;
 class Dictionary;
 class Sequences;
 class TableChanges;
+class Comments;
 
 class EmbeddedSession : public Session {
 public:
@@ -126,11 +127,13 @@ private:
     std::unique_ptr<Dictionary> dictionary_;
     std::unique_ptr<Sequences> sequences_;
     std::unique_ptr<TableChanges> tableChanges_;
+    std::unique_ptr<Comments> comments_;
     std::unique_ptr<ColumnFitTriggers> columnFits_;
     std::atomic<bool> interrupted_{false};
     std::atomic<bool> waitingForLock_{false};
     bool autoCommit_ = true;
     bool transactionOfStatement_ = false; // the running statement opened the transaction
+    bool readOnlyTransaction_ = false;    // SET TRANSACTION READ ONLY until it ends
     std::atomic<bool> uncommitted_{false};
 };
 

@@ -119,6 +119,27 @@ void rewriteLengthSemantics(std::vector<Token> &tokens) {
     }
 }
 
+// SELECT … FOR UPDATE [OF …] [NOWAIT | WAIT n | SKIP LOCKED]: the engine locks what a
+// statement writes when it writes it, so the query runs as a query.
+void removeForUpdate(std::vector<Token> &tokens) {
+    if (!startsWithWord(tokens, "SELECT") && !startsWithWord(tokens, "WITH"))
+        return;
+    int depth = 0;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        if (tokens[i].isOp("("))
+            ++depth;
+        else if (tokens[i].isOp(")"))
+            --depth;
+        const std::size_t next = significantFrom(tokens, i + 1);
+        if (depth == 0 && tokens[i].is("FOR") && next < tokens.size() &&
+            tokens[next].is("UPDATE")) {
+            for (std::size_t k = i; k < tokens.size() && !tokens[k].isOp(";"); ++k)
+                tokens[k] = {TokenKind::Space, k == i ? " " : ""};
+            return;
+        }
+    }
+}
+
 } // namespace
 
 bool isReservedWord(const Token &token) {
@@ -387,6 +408,7 @@ std::string translateStatement(std::vector<Token> tokens, const DialectContext &
             tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(firstWord),
                           Token{TokenKind::Word, "SELECT * FROM "});
     }
+    removeForUpdate(tokens);
     rewriteTrim(tokens);
     rewriteNumberCasts(tokens);
     rewriteImplicitDates(tokens);

@@ -1,6 +1,7 @@
 // Oracle's functions for RAW and LOB values that scripts use when they load data: HEXTORAW,
-// RAWTOHEX, LENGTH of a RAW, SYS_GUID, EMPTY_CLOB, EMPTY_BLOB, TO_CLOB, TO_BLOB and UTL_RAW's CAST_TO_RAW and
-// CAST_TO_VARCHAR2 (the dialect names them BM_UTL_RAW_…). The engine keeps a RAW as its bytes.
+// RAWTOHEX, LENGTH of a RAW, SYS_GUID, EMPTY_CLOB, EMPTY_BLOB, TO_CLOB, TO_BLOB and UTL_RAW's
+// CAST_TO_RAW and CAST_TO_VARCHAR2 (the dialect names them BM_UTL_RAW_…). The engine keeps a RAW as
+// its bytes.
 
 #include "db/embedded/FunctionGuard.h"
 #include "db/embedded/OracleFunctions.h"
