@@ -330,6 +330,29 @@ private slots:
         session->rollback();
         session->setAutoCommit(true);
     }
+
+    // The ALL_ views: the user's own objects with their owner, as tools read them.
+    void allViews() {
+        QCOMPARE(answer("ALTER TABLE regions ADD CONSTRAINT reg_pk PRIMARY KEY (region_id)"),
+                 QString("0"));
+        QCOMPARE(answer("CREATE SEQUENCE regions_seq START WITH 10"), QString("0"));
+        QCOMPARE(answer("SELECT owner, table_name FROM all_tables WHERE table_name = 'REGIONS'"),
+                 QString("SCOTT,REGIONS"));
+        QCOMPARE(answer("SELECT owner, column_name FROM all_tab_columns WHERE table_name = "
+                        "'REGIONS' ORDER BY column_id"),
+                 QString("SCOTT,REGION_ID|SCOTT,REGION_NAME"));
+        QCOMPARE(answer("SELECT owner, constraint_name, constraint_type FROM all_constraints "
+                        "WHERE table_name = 'REGIONS' ORDER BY 2"),
+                 QString("SCOTT,REGION_ID_NN,C|SCOTT,REG_PK,P"));
+        QCOMPARE(answer("SELECT owner, column_name FROM all_cons_columns WHERE constraint_name = "
+                        "'REG_PK'"),
+                 QString("SCOTT,REGION_ID"));
+        QCOMPARE(answer("SELECT sequence_owner, sequence_name, last_number FROM all_sequences"),
+                 QString("SCOTT,REGIONS_SEQ,10"));
+        QCOMPARE(answer("SELECT owner, object_type FROM all_objects WHERE object_name = "
+                        "'COUNTRIES'"),
+                 QString("SCOTT,TABLE"));
+    }
 };
 
 QTEST_MAIN(tst_table_changes)

@@ -6,6 +6,7 @@
 #include "db/embedded/SessionRegistry.h"
 #include "sql/AppError.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <map>
@@ -290,9 +291,45 @@ void Dictionary::install() {
 
     run(db_, "CREATE TEMP TABLE DICTIONARY (TABLE_NAME VARCHAR2(30), COMMENTS VARCHAR2(4000)); "
              "CREATE TEMP VIEW DICT AS SELECT * FROM temp.DICTIONARY;");
+    installAllViews();
     RowWriter dictionary(db_, "DICTIONARY", 2);
     for (const auto &row : kDictionaryRows)
         dictionary.write({std::string(row[0]), std::string(row[1])});
+}
+
+void Dictionary::installAllViews() {
+    // The ALL_ views show what the user may see: here the user's own objects, with the owner
+    // columns Oracle's have (tools and scripts read ALL_TABLES rather than USER_TABLES).
+    const struct {
+        const char *view;
+        std::vector<const char *> owners;
+    } views[] = {{"TABLES", {"OWNER"}},
+                 {"TAB_COLUMNS", {"OWNER"}},
+                 {"VIEWS", {"OWNER"}},
+                 {"INDEXES", {"OWNER", "TABLE_OWNER"}},
+                 {"IND_COLUMNS", {"INDEX_OWNER", "TABLE_OWNER"}},
+                 {"OBJECTS", {"OWNER"}},
+                 {"CONSTRAINTS", {"OWNER"}},
+                 {"CONS_COLUMNS", {"OWNER"}},
+                 {"TRIGGERS", {"OWNER", "TABLE_OWNER"}}};
+    const std::string owner = quoteString(owner_);
+    for (const auto &[view, owners] : views) {
+        const std::string user = std::string("USER_") + view;
+        std::vector<std::string> columns;
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(db_, ("SELECT name FROM pragma_table_info('" + user + "')").c_str(),
+                               -1, &stmt, nullptr) != SQLITE_OK)
+            throw AppError(kErrGeneral, "Brindlemark embedded engine", sqlite3_errmsg(db_));
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            columns.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+        sqlite3_finalize(stmt);
+        std::string added;
+        for (const char *column : owners)
+            if (std::find(columns.begin(), columns.end(), column) == columns.end())
+                added += owner + " AS " + column + ", ";
+        run(db_, std::string("CREATE TEMP VIEW ALL_") + view + " AS SELECT " + added +
+                     "u.* FROM temp." + user + " u");
+    }
 }
 
 void Dictionary::refreshFor(const std::vector<Token> &tokens) {
@@ -301,8 +338,11 @@ void Dictionary::refreshFor(const std::vector<Token> &tokens) {
         if (t.kind != TokenKind::Word && t.kind != TokenKind::QuotedName)
             continue;
         const std::string name = upperAscii(unquote(t));
-        parsed = parsed || name == "USER_CONSTRAINTS" || name == "USER_CONS_COLUMNS" ||
-                 name == "USER_TRIGGERS";
+        const std::string_view own =
+            std::string_view(name).substr(name.starts_with("ALL_")    ? 4
+                                          : name.starts_with("USER_") ? 5
+                                                                      : name.size());
+        parsed = parsed || own == "CONSTRAINTS" || own == "CONS_COLUMNS" || own == "TRIGGERS";
         sessions = sessions || name == "V$SESSION" || name == "V$PROCESS";
     }
     if (parsed)

@@ -28,6 +28,7 @@ public:
 
 private:
     void refreshParsed();
+    void installAllViews();
     void refreshSessions();
 
     sqlite3 *db_;

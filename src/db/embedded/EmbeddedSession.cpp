@@ -213,7 +213,7 @@ EmbeddedSession::EmbeddedSession(const std::string &location, std::string userNa
     sid_ = registerSession(userName_);
     dictionary_ = std::make_unique<Dictionary>(db_, userName_, sid_);
     providePlanTable(db_);
-    sequences_ = std::make_unique<Sequences>(db_);
+    sequences_ = std::make_unique<Sequences>(db_, upperAscii(userName_));
     tableChanges_ = std::make_unique<TableChanges>(db_, upperAscii(userName_), context_);
     comments_ = std::make_unique<Comments>(db_, upperAscii(userName_));
     columnFits_ = std::make_unique<ColumnFitTriggers>(db_, userName_);

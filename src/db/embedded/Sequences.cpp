@@ -52,7 +52,7 @@ void currvalFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
 
 } // namespace
 
-Sequences::Sequences(sqlite3 *db) : db_(db) {
+Sequences::Sequences(sqlite3 *db, std::string owner) : db_(db), owner_(std::move(owner)) {
     sqlite3_create_function(db, "BM_NEXTVAL", 1, SQLITE_UTF8, this, guarded<nextvalFunction>,
                             nullptr, nullptr);
     sqlite3_create_function(db, "BM_CURRVAL", 1, SQLITE_UTF8, this, guarded<currvalFunction>,
@@ -64,6 +64,7 @@ bool Sequences::tableExists() const {
 }
 
 void Sequences::installView() {
+    exec(db_, "DROP VIEW IF EXISTS temp.ALL_SEQUENCES");
     exec(db_, "DROP VIEW IF EXISTS temp.USER_SEQUENCES");
     if (tableExists())
         exec(db_, "CREATE TEMP VIEW USER_SEQUENCES AS SELECT SEQUENCE_NAME, MIN_VALUE, "
@@ -73,6 +74,8 @@ void Sequences::installView() {
         exec(db_, "CREATE TEMP VIEW USER_SEQUENCES AS SELECT NULL AS SEQUENCE_NAME, NULL AS "
                   "MIN_VALUE, NULL AS MAX_VALUE, NULL AS INCREMENT_BY, NULL AS CYCLE_FLAG, NULL "
                   "AS ORDER_FLAG, NULL AS CACHE_SIZE, NULL AS LAST_NUMBER WHERE 0");
+    exec(db_, "CREATE TEMP VIEW ALL_SEQUENCES AS SELECT " + quoteString(owner_) +
+                  " AS SEQUENCE_OWNER, s.* FROM temp.USER_SEQUENCES s");
 }
 
 bool Sequences::run(const std::vector<Token> &tokens) {

@@ -19,7 +19,8 @@ using namespace bm::sql;
 
 class Sequences {
 public:
-    explicit Sequences(sqlite3 *db);
+    // owner: the session's user, as the ALL_SEQUENCES view names it.
+    Sequences(sqlite3 *db, std::string owner);
     Sequences(const Sequences &) = delete;
     Sequences &operator=(const Sequences &) = delete;
 
@@ -35,6 +36,7 @@ private:
     bool tableExists() const;
 
     sqlite3 *db_;
+    std::string owner_;
     std::map<std::string, long long> current_;
 };
 
