@@ -353,6 +353,32 @@ private slots:
                         "'COUNTRIES'"),
                  QString("SCOTT,TABLE"));
     }
+
+    // Views made and replaced as Oracle's scripts make them; a replacement that fails keeps the
+    // view as it was; no rows change through a view.
+    void views() {
+        QCOMPARE(answer("CREATE OR REPLACE VIEW region_v AS SELECT region_id, region_name FROM "
+                        "regions WITH READ ONLY"),
+                 QString("0"));
+        QCOMPARE(answer("SELECT region_name FROM region_v WHERE region_id = 1"), QString("Europe"));
+        QCOMPARE(answer("DELETE FROM region_v"),
+                 QString("error: ORA-42399: cannot perform a DML operation on a read-only view"));
+        QCOMPARE(answer("CREATE OR REPLACE NOFORCE EDITIONABLE VIEW region_v (id, name) AS SELECT "
+                        "region_id, region_name FROM regions WHERE region_id > 1 WITH CHECK "
+                        "OPTION CONSTRAINT region_v_ck"),
+                 QString("0"));
+        QCOMPARE(answer("SELECT id, name FROM region_v"), QString("2,Asia"));
+        QCOMPARE(answer("UPDATE region_v SET name = 'X'").left(16), QString("error: ORA-01732"));
+        QVERIFY(answer("CREATE OR REPLACE VIEW region_v AS SELECT nothing FROM regions")
+                    .startsWith("error: ORA-"));
+        QCOMPARE(answer("SELECT id, name FROM region_v"), QString("2,Asia"));
+        QCOMPARE(answer("CREATE VIEW region_v AS SELECT 1 x FROM dual"),
+                 QString("error: ORA-00955: name is already used by an existing object"));
+        QCOMPARE(answer("CREATE OR REPLACE VIEW regions AS SELECT 1 x FROM dual"),
+                 QString("error: ORA-00955: name is already used by an existing object"));
+        QCOMPARE(answer("SELECT view_name FROM user_views WHERE view_name = 'REGION_V'"),
+                 QString("REGION_V"));
+    }
 };
 
 QTEST_MAIN(tst_table_changes)

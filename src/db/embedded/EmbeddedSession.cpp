@@ -13,6 +13,7 @@
 #include "db/embedded/SyntaxErrors.h"
 #include "db/embedded/TableChanges.h"
 #include "db/embedded/TimestampText.h"
+#include "db/embedded/Views.h"
 #include "sql/AppError.h"
 #include "sql/BindVariables.h"
 
@@ -278,8 +279,12 @@ bool EmbeddedSession::runOwnStatement(const std::vector<Token> &tokens, std::int
         rows = 0;
         return true;
     }
-    if (tableChanges_->run(tokens, rows) || comments_->run(tokens))
+    if (tableChanges_->run(tokens, rows) || comments_->run(tokens) ||
+        runCreateView(db_, tokens, context_,
+                      [this](const std::string &message) { return oracleMessage(message); })) {
+        rows = 0;
         return true;
+    }
     const SessionStatement kind = runSessionStatement(db_, tokens, userName_);
     switch (kind) {
     case SessionStatement::None:
@@ -511,6 +516,9 @@ std::string EmbeddedSession::oracleMessage(const std::string &message) const {
         return "ORA-00904: \"" +
                upperAscii(message.substr(message.find(" has no column named ") + 21)) +
                "\": invalid identifier";
+    if (startsWith(message, "cannot modify ") &&
+        message.find(" because it is a view") != std::string::npos)
+        return viewChangeRefusal(db_, message.substr(14, message.find(" because") - 14));
     if (startsWith(message, "ambiguous column name: "))
         return "ORA-00918: column ambiguously defined";
     if (message.find("do not have the same number of result columns") != std::string::npos)
