@@ -341,6 +341,62 @@ private slots:
                  0);
         QVERIFY2(!errors.contains("Hello from PL/SQL"), errors.constData());
     }
+
+    // A script written for SQL*Plus, as Oracle's sample schemas are: its commands skipped and
+    // said so, its DDL and data loaded, its keys enforced afterwards.
+    void oracleStyleScript() {
+        const QString script = this->script(
+            "REM A schema of our own: regions and offices\n"
+            "SET ECHO OFF\n"
+            "SET DEFINE OFF\n"
+            "PROMPT Creating the tables ...\n"
+            "CREATE TABLE regions (region_id NUMBER CONSTRAINT region_id_nn NOT NULL,\n"
+            "  region_name VARCHAR2(25 CHAR)) TABLESPACE users;\n"
+            "CREATE UNIQUE INDEX reg_id_pk ON regions (region_id) TABLESPACE users;\n"
+            "ALTER TABLE regions ADD (CONSTRAINT reg_id_pk PRIMARY KEY (region_id));\n"
+            "CREATE TABLE offices (office_id NUMBER(4), city VARCHAR2(30) NOT NULL,\n"
+            "  region_id NUMBER) PCTFREE 10 STORAGE (INITIAL 64K) NOLOGGING;\n"
+            "ALTER TABLE offices ADD (CONSTRAINT off_pk PRIMARY KEY (office_id) USING INDEX,\n"
+            "  CONSTRAINT off_reg_fk FOREIGN KEY (region_id) REFERENCES regions (region_id)\n"
+            "  ON DELETE SET NULL);\n"
+            "COMMENT ON TABLE offices IS q'[The company's offices; one a city]';\n"
+            "CREATE SEQUENCE offices_seq START WITH 10 INCREMENT BY 10;\n"
+            "INSERT INTO regions VALUES (1, 'Europe');\n"
+            "INSERT INTO regions VALUES (2, q'{Asia & Pacific}');\n"
+            "INSERT INTO offices VALUES (offices_seq.NEXTVAL, 'Zürich', 1);\n"
+            "INSERT INTO offices VALUES (offices_seq.NEXTVAL, 'Tokyo', 2)\n"
+            "/\n"
+            "CREATE OR REPLACE VIEW office_v AS SELECT o.office_id, o.city, r.region_name\n"
+            "  FROM offices o LEFT JOIN regions r ON r.region_id = o.region_id WITH READ ONLY;\n"
+            "ALTER TABLE offices MODIFY (city VARCHAR2(40));\n"
+            "COMMIT;\n"
+            "DELETE FROM regions WHERE region_id = 1;\n"
+            "SELECT * FROM office_v ORDER BY office_id;\n"
+            "SELECT comments FROM user_tab_comments WHERE table_name = 'OFFICES';\n"
+            "INSERT INTO offices VALUES (99, 'Atlantis', 9);\n");
+        const QString output = home.filePath("loaded.csv");
+        // An empty file is an empty database to SQLite.
+        QFile database(home.filePath("empty.sqlite"));
+        QVERIFY(database.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        database.close();
+        QByteArray errors;
+        const int status = run({"--run", script, "--data-source", home.filePath("empty.sqlite"),
+                                "--user", "scott", "--output", output},
+                               &errors);
+        QCOMPARE(status, 1); // the last insert names a region there is none of
+        const QString said = QString::fromUtf8(errors);
+        QCOMPARE(said.count("SQL*Plus command skipped: "), 4);
+        QVERIFY2(said.contains("SQL*Plus command skipped: PROMPT Creating the tables ..."),
+                 errors.constData());
+        QCOMPARE(said.count("ORA-"), 1);
+        QVERIFY2(said.contains("ORA-02291: integrity constraint violated - parent key not found"),
+                 errors.constData());
+        QFile file(output);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(file.readAll()).split("\r\n"),
+                 QStringList({"OFFICE_ID,CITY,REGION_NAME", "10,Zürich,", "20,Tokyo,Asia & Pacific",
+                              "", "COMMENTS", "The company's offices; one a city", "", ""}));
+    }
 };
 
 QTEST_MAIN(tst_command_line)
