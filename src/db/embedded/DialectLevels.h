@@ -82,6 +82,10 @@ void checkOracleSyntax(const std::vector<Token> &tokens);
 // (TABLESPACE, STORAGE (…), ORGANIZATION INDEX, USING INDEX …): they change nothing a query sees.
 void stripPhysicalClauses(std::vector<Token> &tokens);
 
+// INSERT and UPDATE of a table with identity columns: values drawn for the columns left out,
+// ORA-32795 and ORA-32796 for GENERATED ALWAYS ones given or changed.
+void rewriteIdentityColumns(std::vector<Token> &tokens, const DialectContext &context);
+
 // CAST to a number type rounds as Oracle's NUMBER does; done on the tokens.
 void rewriteNumberCasts(std::vector<Token> &tokens);
 

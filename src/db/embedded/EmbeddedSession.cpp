@@ -5,6 +5,7 @@
 #include "db/embedded/Comments.h"
 #include "db/embedded/Dictionary.h"
 #include "db/embedded/ExplainPlan.h"
+#include "db/embedded/IdentityColumns.h"
 #include "db/embedded/OracleFunctions.h"
 #include "db/embedded/OracleNumber.h"
 #include "db/embedded/Sequences.h"
@@ -215,6 +216,11 @@ EmbeddedSession::EmbeddedSession(const std::string &location, std::string userNa
     dictionary_ = std::make_unique<Dictionary>(db_, userName_, sid_);
     providePlanTable(db_);
     sequences_ = std::make_unique<Sequences>(db_, upperAscii(userName_));
+    identities_ = std::make_unique<IdentityColumns>(db_, *sequences_);
+    context_.identityColumnsOf = [this](const std::string &table) {
+        consultedSchema_ = true;
+        return identities_->of(table);
+    };
     tableChanges_ = std::make_unique<TableChanges>(db_, upperAscii(userName_), context_);
     comments_ = std::make_unique<Comments>(db_, upperAscii(userName_));
     columnFits_ = std::make_unique<ColumnFitTriggers>(db_, userName_);
@@ -222,6 +228,7 @@ EmbeddedSession::EmbeddedSession(const std::string &location, std::string userNa
         dictionary_->install();
         sequences_->installView();
         comments_->installViews();
+        identities_->installView();
     } catch (...) {
         close();
         throw;
@@ -238,6 +245,7 @@ void EmbeddedSession::close() noexcept {
         sequences_.reset();
         tableChanges_.reset();
         comments_.reset();
+        identities_.reset();
         columnFits_.reset();
         sqlite3_finalize(schemaVersionQuery_);
         schemaVersionQuery_ = nullptr;
@@ -279,7 +287,21 @@ bool EmbeddedSession::runOwnStatement(const std::vector<Token> &tokens, std::int
         rows = 0;
         return true;
     }
-    if (tableChanges_->run(tokens, rows) || comments_->run(tokens) ||
+    // A table dropped takes its identity columns' sequences with it.
+    std::vector<const Token *> leading;
+    for (const Token &t : tokens)
+        if (!t.isTrivia() && leading.size() < 3)
+            leading.push_back(&t);
+    const std::string dropped =
+        leading.size() == 3 && leading[0]->is("DROP") && leading[1]->is("TABLE")
+            ? storedName(*leading[2])
+            : std::string();
+    if (tableChanges_->run(tokens, rows)) {
+        if (!dropped.empty())
+            identities_->forget(dropped);
+        return true;
+    }
+    if (comments_->run(tokens) ||
         runCreateView(db_, tokens, context_,
                       [this](const std::string &message) { return oracleMessage(message); })) {
         rows = 0;
@@ -668,6 +690,13 @@ void normaliseAlternativeQuotes(std::vector<Token> &tokens) {
 
 } // namespace
 
+void EmbeddedSession::recordIdentities() {
+    if (pendingIdentities_.empty())
+        return;
+    const std::vector<IdentityColumn> made = std::exchange(pendingIdentities_, {});
+    identities_->record(made);
+}
+
 bool EmbeddedSession::begin(std::string_view sql, std::vector<Token> &tokens, std::int64_t &ownRows,
                             const std::vector<Token> *read) {
     if (!db_)
@@ -676,6 +705,8 @@ bool EmbeddedSession::begin(std::string_view sql, std::vector<Token> &tokens, st
         throw cancelledError(kSource);
     tokens = read && covers(*read, sql) ? *read : tokenize(sql);
     normaliseAlternativeQuotes(tokens);
+    // A table made with identity columns: made without the clauses, which are kept after.
+    pendingIdentities_ = takeIdentityClauses(tokens);
     dictionary_->refreshFor(tokens);
     // Writes meet the column types of the tables as they are now.
     if (startsWithWord(tokens, "INSERT") || startsWithWord(tokens, "UPDATE") ||
@@ -740,6 +771,7 @@ std::int64_t EmbeddedSession::executeRead(std::string_view sql, const std::vecto
     const TransactionNote note{*this};
     StatementGuard guard{prepare(sql, tokens, binds)};
     runToEnd(guard.stmt);
+    recordIdentities();
     // SQLite keeps the count of the last write through DDL; a statement that writes no rows
     // changed none.
     const bool writesRows = statementVerb_ == "INSERT" || statementVerb_ == "UPDATE" ||
@@ -865,6 +897,7 @@ std::unique_ptr<Cursor> EmbeddedSession::openRead(std::string_view sql,
     const int columns = sqlite3_column_count(stmt);
     if (columns == 0) {
         runToEnd(stmt);
+        recordIdentities();
         return std::make_unique<NoRowsCursor>();
     }
     std::vector<Field> fields(columns);

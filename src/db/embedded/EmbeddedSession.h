@@ -27,6 +27,7 @@ class Dictionary;
 class Sequences;
 class TableChanges;
 class Comments;
+class IdentityColumns;
 
 class EmbeddedSession : public Session {
 public:
@@ -128,6 +129,10 @@ private:
     std::unique_ptr<Sequences> sequences_;
     std::unique_ptr<TableChanges> tableChanges_;
     std::unique_ptr<Comments> comments_;
+    std::unique_ptr<IdentityColumns> identities_;
+    // Identity columns of the CREATE TABLE under way, kept once the table is made.
+    std::vector<IdentityColumn> pendingIdentities_;
+    void recordIdentities();
     std::unique_ptr<ColumnFitTriggers> columnFits_;
     std::atomic<bool> interrupted_{false};
     std::atomic<bool> waitingForLock_{false};

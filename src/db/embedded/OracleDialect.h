@@ -16,6 +16,14 @@ namespace bm::db {
 // Statements are read with the program's lexer.
 using namespace bm::sql;
 
+// An identity column: the sequence its values come from, and how they are generated.
+struct IdentityColumn {
+    std::string table, column, sequence;
+    bool always = false; // GENERATED ALWAYS: no value may be given
+    bool onNull = false; // BY DEFAULT ON NULL: a null given takes the next value
+    long long start = 1, increment = 1;
+};
+
 struct DialectContext {
     std::string userName; // the session's user, as USER gives it (upper case)
     // The column names of a table or view, for expanding * in a hierarchical query.
@@ -24,6 +32,8 @@ struct DialectContext {
     // conversions in comparisons.
     std::function<std::vector<std::pair<std::string, std::string>>(const std::string &)>
         declaredTypesOf;
+    // The identity columns of a table, for INSERT and UPDATE.
+    std::function<std::vector<IdentityColumn>(const std::string &)> identityColumnsOf;
 };
 
 // Raises kErrStatementRejected for an Oracle construct the engine recognises but cannot run.
