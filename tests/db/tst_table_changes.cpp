@@ -419,6 +419,56 @@ private slots:
                         "'ISEQ$$_ORDERS%'"),
                  QString("0"));
     }
+
+    // A disabled constraint is not enforced and shows as DISABLED; enabling it checks the rows.
+    void disablingAndEnabling() {
+        const auto status = [&](const char *name) {
+            return answer(QString("SELECT status, validated FROM user_constraints WHERE "
+                                  "constraint_name = '%1'")
+                              .arg(name));
+        };
+        QCOMPARE(answer("ALTER TABLE countries ADD CONSTRAINT pop_ck CHECK (population > 0)"),
+                 QString("0"));
+        QCOMPARE(answer("ALTER TABLE countries DISABLE CONSTRAINT pop_ck"), QString("0"));
+        QCOMPARE(status("POP_CK"), QString("DISABLED,NOT VALIDATED"));
+        QCOMPARE(answer("INSERT INTO countries VALUES ('ZZ', 'Minus', 1, -5)"), QString("1"));
+        QCOMPARE(answer("ALTER TABLE countries ENABLE VALIDATE CONSTRAINT pop_ck"),
+                 QString("error: ORA-02293: cannot validate (SCOTT.POP_CK) - check constraint "
+                         "violated"));
+        QCOMPARE(status("POP_CK"), QString("DISABLED,NOT VALIDATED"));
+        QCOMPARE(answer("DELETE FROM countries WHERE country_id = 'ZZ'"), QString("1"));
+        QCOMPARE(answer("ALTER TABLE countries MODIFY CONSTRAINT pop_ck ENABLE"), QString("0"));
+        QCOMPARE(status("POP_CK"), QString("ENABLED,VALIDATED"));
+        QCOMPARE(answer("INSERT INTO countries VALUES ('ZZ', 'Minus', 1, -5)"),
+                 QString("error: ORA-02290: check constraint (SCOTT.POP_CK) violated"));
+        QCOMPARE(answer("ALTER TABLE countries DISABLE CONSTRAINT nothing"),
+                 QString("error: ORA-02431: cannot disable constraint (NOTHING) - no such "
+                         "constraint"));
+        QCOMPARE(answer("ALTER TABLE countries ENABLE CONSTRAINT nothing"),
+                 QString("error: ORA-02430: cannot enable constraint (NOTHING) - no such "
+                         "constraint"));
+        // A key other tables name stays enabled; a foreign key comes and goes.
+        QCOMPARE(answer("DELETE FROM countries WHERE country_id = 'XX'"), QString("1"));
+        QCOMPARE(answer("ALTER TABLE regions ADD CONSTRAINT reg_pk PRIMARY KEY (region_id)"),
+                 QString("0"));
+        QCOMPARE(answer("ALTER TABLE countries ADD CONSTRAINT c_fk FOREIGN KEY (region_id) "
+                        "REFERENCES regions"),
+                 QString("0"));
+        QCOMPARE(answer("ALTER TABLE regions DISABLE CONSTRAINT reg_pk"),
+                 QString("error: ORA-02297: cannot disable constraint (SCOTT.REG_PK) - "
+                         "dependencies exist"));
+        QCOMPARE(answer("ALTER TABLE countries DISABLE CONSTRAINT c_fk"), QString("0"));
+        QCOMPARE(answer("INSERT INTO countries VALUES ('XX', 'Nowhere', 30, 1)"), QString("1"));
+        QCOMPARE(answer("ALTER TABLE countries ENABLE CONSTRAINT c_fk"),
+                 QString("error: ORA-02298: cannot validate (SCOTT.C_FK) - parent keys not found"));
+        QCOMPARE(answer("ALTER TABLE countries DROP CONSTRAINT c_fk"), QString("0"));
+        QCOMPARE(answer("SELECT COUNT(*) FROM user_constraints WHERE constraint_name = 'C_FK'"),
+                 QString("0"));
+        // A NOT NULL written with its column.
+        QCOMPARE(answer("ALTER TABLE regions DISABLE CONSTRAINT region_id_nn"), QString("0"));
+        QCOMPARE(answer("INSERT INTO regions (region_name) VALUES ('None')").left(16),
+                 QString("error: ORA-01400"));
+    }
 };
 
 QTEST_MAIN(tst_table_changes)

@@ -4,6 +4,7 @@
 #include "db/embedded/SchemaParser.h"
 #include "db/embedded/SchemaVersion.h"
 #include "db/embedded/SessionRegistry.h"
+#include "db/embedded/TableDefinition.h"
 #include "sql/AppError.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <pwd.h>
+#include <set>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -361,10 +363,42 @@ void Dictionary::refreshParsed() {
     const std::vector<SchemaObject> objects = schemaObjects(db_);
     std::map<std::string, std::vector<ParsedConstraint>> byTable;
     std::map<std::string, std::string> kinds; // upper-case name -> type
+    // Constraints disabled (kept aside from their tables) are shown with their tables.
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>> disabled;
+    std::set<std::string> disabledNames;
+    if (mainTableExists(db_, "BM$DISABLED_CONSTRAINTS")) {
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(db_,
+                               "SELECT TABLE_NAME, CONSTRAINT_NAME, COLUMN_NAME, DEFINITION FROM "
+                               "main.\"BM$DISABLED_CONSTRAINTS\"",
+                               -1, &stmt, nullptr) == SQLITE_OK)
+            while (sqlite3_step(stmt) == SQLITE_ROW) {
+                const auto text = [&](int i) {
+                    return std::string(
+                        reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)));
+                };
+                disabled[upperAscii(text(0))].emplace_back(text(2), text(3));
+                disabledNames.insert(upperAscii(text(1)));
+            }
+        sqlite3_finalize(stmt);
+    }
     for (const SchemaObject &o : objects) {
         kinds[upperAscii(o.name)] = o.type;
-        if (o.type == "table")
-            byTable[upperAscii(o.name)] = parseConstraints(o.name, o.sql);
+        if (o.type != "table")
+            continue;
+        std::string sql = o.sql;
+        if (const auto aside = disabled.find(upperAscii(o.name)); aside != disabled.end())
+            if (auto definition = parseTableDefinition(o.sql)) {
+                for (const auto &[column, text] : aside->second) {
+                    const int index = definition->columnIndex(column);
+                    if (column.empty())
+                        definition->constraints.push_back({{}, text, tokenize(text)});
+                    else if (index >= 0)
+                        definition->columns[std::size_t(index)].definition += " " + text;
+                }
+                sql = definition->createStatement(o.name);
+            }
+        byTable[upperAscii(o.name)] = parseConstraints(o.name, sql);
     }
     RowWriter constraints(db_, "USER_CONSTRAINTS", 20);
     RowWriter columns(db_, "USER_CONS_COLUMNS", 5);
@@ -387,26 +421,28 @@ void Dictionary::refreshParsed() {
             }
             if (c.type == 'P' || c.type == 'U')
                 indexName = c.name;
-            constraints.write({owner_,
-                               c.name,
-                               std::string(1, c.type),
-                               o.name,
-                               c.type == 'C' ? Value(c.condition) : Value(),
-                               rOwner,
-                               rName,
-                               deleteRule,
-                               std::string("ENABLED"),
-                               std::string("NOT DEFERRABLE"),
-                               std::string("IMMEDIATE"),
-                               std::string("VALIDATED"),
-                               std::string(c.generated ? "GENERATED NAME" : "USER NAME"),
-                               Value(),
-                               Value(),
-                               Value(),
-                               indexName ? Value(owner_) : Value(),
-                               indexName,
-                               Value(),
-                               Value()});
+            constraints.write(
+                {owner_,
+                 c.name,
+                 std::string(1, c.type),
+                 o.name,
+                 c.type == 'C' ? Value(c.condition) : Value(),
+                 rOwner,
+                 rName,
+                 deleteRule,
+                 std::string(disabledNames.count(upperAscii(c.name)) ? "DISABLED" : "ENABLED"),
+                 std::string("NOT DEFERRABLE"),
+                 std::string("IMMEDIATE"),
+                 std::string(disabledNames.count(upperAscii(c.name)) ? "NOT VALIDATED"
+                                                                     : "VALIDATED"),
+                 std::string(c.generated ? "GENERATED NAME" : "USER NAME"),
+                 Value(),
+                 Value(),
+                 Value(),
+                 indexName ? Value(owner_) : Value(),
+                 indexName,
+                 Value(),
+                 Value()});
             for (std::size_t k = 0; k < c.columns.size(); ++k)
                 columns.write({owner_, c.name, o.name, c.columns[k],
                                c.type == 'C' ? Value() : Value(std::to_string(k + 1))});

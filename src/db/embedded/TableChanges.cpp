@@ -1,10 +1,12 @@
 #include "db/embedded/TableChanges.h"
 
 #include "db/embedded/OracleFunctions.h"
+#include "db/embedded/SchemaVersion.h"
 #include "db/embedded/TableDefinition.h"
 #include "sql/AppError.h"
 
 #include <algorithm>
+#include <optional>
 #include <sqlite3.h>
 
 namespace bm::db {
@@ -167,6 +169,49 @@ std::string validationMessage(const std::string &sqlite, const std::string &owne
     if (sqlite.starts_with("NOT NULL constraint failed"))
         return "ORA-02296: cannot enable (" + name + ") - null values found";
     return sqlite;
+}
+
+// A constraint taken out of a definition: its clause, the column it was written with (empty
+// for a table constraint), and whether it is a key.
+struct TakenConstraint {
+    std::string text, column;
+    bool key = false;
+};
+
+std::optional<TakenConstraint> takeConstraint(TableDefinition &table, const std::string &name,
+                                              bool primary) {
+    auto &constraints = table.constraints;
+    const auto isKey = [](const std::vector<Token> &tokens, bool primaryOnly) {
+        for (const Token &w : tokens)
+            if (w.is("PRIMARY") || (!primaryOnly && w.is("UNIQUE")))
+                return true;
+        return false;
+    };
+    const auto found = std::find_if(constraints.begin(), constraints.end(), [&](const auto &c) {
+        return primary ? isKey(c.tokens, true) : upperAscii(c.name) == upperAscii(name);
+    });
+    if (found != constraints.end()) {
+        TakenConstraint taken{found->text, {}, isKey(found->tokens, false)};
+        constraints.erase(found);
+        return taken;
+    }
+    // A constraint written with its column: "A NUMBER CONSTRAINT N NOT NULL".
+    for (auto &c : table.columns) {
+        ColumnParts parts = columnParts(c.definition);
+        for (auto clause = parts.clauses.begin(); clause != parts.clauses.end(); ++clause) {
+            const auto words = significant(tokenize(clause->second));
+            const bool match = primary ? clause->first == "PRIMARY"
+                                       : words.size() > 1 && words[0].is("CONSTRAINT") &&
+                                             upperAscii(storedName(words[1])) == upperAscii(name);
+            if (!match)
+                continue;
+            TakenConstraint taken{clause->second, c.name, isKey(words, false)};
+            parts.clauses.erase(clause);
+            c.definition = joinParts(parts);
+            return taken;
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -381,6 +426,101 @@ bool TableChanges::truncateTable(const std::vector<Token> &t, std::size_t at) {
     return true;
 }
 
+namespace {
+
+constexpr const char *kDisabledTable = "BM$DISABLED_CONSTRAINTS";
+
+} // namespace
+
+bool TableChanges::forgetDisabled(const std::string &table, const std::string &name) {
+    if (!mainTableExists(db_, kDisabledTable))
+        return false;
+    exec(db_,
+         "DELETE FROM main." + quoteName(kDisabledTable) +
+             " WHERE upper(TABLE_NAME) = " + "upper(" + quoteString(table) + ")" +
+             (name.empty() ? std::string()
+                           : " AND upper(CONSTRAINT_NAME) = upper(" + quoteString(name) + ")"));
+    return sqlite3_changes(db_) > 0;
+}
+
+void TableChanges::switchConstraint(const std::string &table, const std::string &name,
+                                    bool enable) {
+    const Stored s = stored(table);
+    Rebuild rebuild{db_, owner_, s, s.definition, {}, {}, name, 'C', false};
+    for (const auto &c : s.definition.columns)
+        rebuild.sources.push_back(sqlName(c.name));
+    const std::string kept = "main." + quoteName(kDisabledTable);
+    if (!enable) {
+        const std::optional<TakenConstraint> taken = takeConstraint(rebuild.changed, name, false);
+        if (!taken) {
+            if (mainTableExists(db_, kDisabledTable) &&
+                !column(db_, "SELECT 1 FROM " + kept + " WHERE upper(CONSTRAINT_NAME) = upper(?1)",
+                        name)
+                     .empty())
+                return; // disabled already
+            refuse("ORA-02431: cannot disable constraint (" + name + ") - no such constraint");
+        }
+        if (taken->key && !referencingTables(table).empty())
+            refuse("ORA-02297: cannot disable constraint (" + owner_ + "." + name +
+                   ") - dependencies exist");
+        if (!mainTableExists(db_, kDisabledTable))
+            exec(db_, "CREATE TABLE " + kept +
+                          " (TABLE_NAME TEXT NOT NULL, CONSTRAINT_NAME TEXT NOT NULL, "
+                          "COLUMN_NAME TEXT NOT NULL, DEFINITION TEXT NOT NULL)");
+        rebuild.run();
+        exec(db_, "INSERT INTO " + kept + " VALUES (" + quoteString(s.definition.name) + ", " +
+                      quoteString(name) + ", " + quoteString(taken->column) + ", " +
+                      quoteString(taken->text) + ")");
+        return;
+    }
+    // Enabled again: the rows there are now are checked, as Oracle validates them.
+    std::vector<std::string> found;
+    if (mainTableExists(db_, kDisabledTable))
+        found = column(db_,
+                       "SELECT COLUMN_NAME || char(1) || DEFINITION FROM " + kept +
+                           " WHERE upper(TABLE_NAME) = upper(?1) AND upper(CONSTRAINT_NAME) = "
+                           "upper(" +
+                           quoteString(name) + ")",
+                       table);
+    if (found.empty()) {
+        // Enabled already, or none of that name.
+        for (const auto &c : s.definition.constraints)
+            if (upperAscii(c.name) == upperAscii(name))
+                return;
+        for (const auto &c : s.definition.columns)
+            for (const auto &clause : columnParts(c.definition).clauses) {
+                const auto words = significant(tokenize(clause.second));
+                if (words.size() > 1 && words[0].is("CONSTRAINT") &&
+                    upperAscii(storedName(words[1])) == upperAscii(name))
+                    return;
+            }
+        refuse("ORA-02430: cannot enable constraint (" + name + ") - no such constraint");
+    }
+    const std::string columnName = found.front().substr(0, found.front().find('\x01'));
+    const std::string text = found.front().substr(found.front().find('\x01') + 1);
+    const std::vector<Token> words = significant(tokenize(text));
+    for (const Token &w : words)
+        if (w.is("PRIMARY") || w.is("UNIQUE") || w.is("REFERENCES") || w.is("CHECK") ||
+            w.is("NOT")) {
+            rebuild.constraintKind = w.is("PRIMARY")      ? 'P'
+                                     : w.is("UNIQUE")     ? 'U'
+                                     : w.is("REFERENCES") ? 'R'
+                                                          : 'C';
+            break;
+        }
+    if (columnName.empty()) {
+        rebuild.changed.constraints.push_back({name, text, tokenize(text)});
+    } else {
+        const int index = rebuild.changed.columnIndex(columnName);
+        if (index < 0)
+            refuse("ORA-00904: \"" + columnName + "\": invalid identifier");
+        auto &definition = rebuild.changed.columns[std::size_t(index)].definition;
+        definition += " " + text;
+    }
+    rebuild.run();
+    forgetDisabled(s.definition.name, name);
+}
+
 void TableChanges::dropForeignKeysTo(const std::string &child, const std::string &parent) {
     const Stored s = stored(child);
     Rebuild rebuild{db_, owner_, s, s.definition, {}, {}, {}, 'C', false};
@@ -444,6 +584,7 @@ bool TableChanges::dropTable(const std::vector<Token> &t, std::size_t at) {
         throw;
     }
     exec(db_, "PRAGMA foreign_keys = ON");
+    forgetDisabled(table, {});
     return true;
 }
 
@@ -472,6 +613,39 @@ bool TableChanges::alterTable(const std::vector<Token> &t, std::size_t at) {
             return true;
         }
         return false;
+    }
+    // ENABLE | DISABLE [VALIDATE | NOVALIDATE] CONSTRAINT n, and MODIFY CONSTRAINT n ENABLE.
+    {
+        std::size_t k = i;
+        std::optional<bool> enable;
+        std::string name;
+        if (t[k].is("ENABLE") || t[k].is("DISABLE")) {
+            enable = t[k].is("ENABLE");
+            ++k;
+            while (k < t.size() && (t[k].is("VALIDATE") || t[k].is("NOVALIDATE")))
+                ++k;
+            if (k + 1 < t.size() && t[k].is("CONSTRAINT"))
+                name = storedName(t[k + 1]);
+            k += 2;
+        } else if (t[k].is("MODIFY") && k + 3 < t.size() && t[k + 1].is("CONSTRAINT") &&
+                   (t[k + 3].is("ENABLE") || t[k + 3].is("DISABLE"))) {
+            name = storedName(t[k + 2]);
+            enable = t[k + 3].is("ENABLE");
+            k += 4;
+            while (k < t.size() && (t[k].is("VALIDATE") || t[k].is("NOVALIDATE")))
+                ++k;
+        }
+        if (enable && !name.empty()) {
+            if (k < t.size()) {
+                if (t[k].is("CASCADE"))
+                    refuse("DISABLE … CASCADE is not offered by the embedded engine: disable the "
+                           "foreign keys that name the key first.");
+                if (!t[k].is("KEEP") && !t[k].is("DROP"))
+                    return false;
+            }
+            switchConstraint(table, name, *enable);
+            return true;
+        }
     }
     if (!action.is("ADD") && !action.is("MODIFY") && !action.is("DROP"))
         return false;
@@ -652,50 +826,18 @@ bool TableChanges::alterTable(const std::vector<Token> &t, std::size_t at) {
             return false;
         const std::string name = primary ? std::string() : storedName(t[i + 2]);
         const bool cascade = t.back().is("CASCADE");
-        auto &constraints = changed.constraints;
-        const auto match = [&](const TableDefinition::Constraint &c) {
-            if (!primary)
-                return upperAscii(c.name) == upperAscii(name);
-            for (const Token &w : c.tokens)
-                if (w.is("PRIMARY"))
-                    return true;
-            return false;
-        };
-        auto found = std::find_if(constraints.begin(), constraints.end(), match);
-        bool inColumn = false;
-        if (found == constraints.end()) {
-            // A constraint written with its column: "A NUMBER CONSTRAINT N NOT NULL".
-            for (auto &c : changed.columns) {
-                ColumnParts parts = columnParts(c.definition);
-                const auto before = parts.clauses.size();
-                parts.clauses.erase(
-                    std::remove_if(parts.clauses.begin(), parts.clauses.end(),
-                                   [&](const auto &clause) {
-                                       const auto words = significant(tokenize(clause.second));
-                                       if (primary)
-                                           return clause.first == "PRIMARY";
-                                       return words.size() > 1 && words[0].is("CONSTRAINT") &&
-                                              upperAscii(storedName(words[1])) == upperAscii(name);
-                                   }),
-                    parts.clauses.end());
-                if (parts.clauses.size() != before) {
-                    c.definition = joinParts(parts);
-                    inColumn = true;
-                }
-            }
-            if (!inColumn)
-                refuse(primary ? "ORA-02441: Cannot drop nonexistent primary key"
-                               : "ORA-02443: Cannot drop constraint  - nonexistent constraint");
+        const std::optional<TakenConstraint> found = takeConstraint(changed, name, primary);
+        if (!found) {
+            // A constraint disabled earlier is dropped from where it waits.
+            if (!primary && forgetDisabled(table, name))
+                return true;
+            refuse(primary ? "ORA-02441: Cannot drop nonexistent primary key"
+                           : "ORA-02443: Cannot drop constraint  - nonexistent constraint");
         }
         // A key other tables' foreign keys name stays, unless CASCADE drops those too.
-        bool key = primary;
-        if (found != constraints.end())
-            for (const Token &w : found->tokens)
-                key = key || w.is("PRIMARY") || w.is("UNIQUE");
+        const bool key = primary || found->key;
         if (key && !cascade && !referencingTables(table).empty())
             refuse("ORA-02273: this unique/primary key is referenced by some foreign keys");
-        if (found != constraints.end())
-            constraints.erase(found);
         if (key && cascade)
             for (const std::string &child : referencingTables(table))
                 dropForeignKeysTo(child, table);

@@ -33,6 +33,12 @@ private:
     bool dropTable(const std::vector<Token> &t, std::size_t at);
     bool truncateTable(const std::vector<Token> &t, std::size_t at);
     void renameTable(const std::string &from, const std::string &to);
+    // DISABLE CONSTRAINT: the constraint taken out of the table and kept aside, in
+    // BM$DISABLED_CONSTRAINTS; ENABLE: put back, the rows checked.
+    void switchConstraint(const std::string &table, const std::string &name, bool enable);
+    // Forgets the table's disabled constraint of the name (all of them for no name); true
+    // when there was one.
+    bool forgetDisabled(const std::string &table, const std::string &name);
     // Makes the child table anew without its foreign keys to the parent.
     void dropForeignKeysTo(const std::string &child, const std::string &parent);
 
