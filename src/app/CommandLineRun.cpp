@@ -110,7 +110,9 @@ int runCommandLine(const QStringList &arguments) {
         "stop-on-error",
         "Stops at the first statement that fails and rolls back the script's changes.");
     const QCommandLineOption define(
-        "define", "A bind variable's value, as name=value (repeatable); :name takes it as text.",
+        "define",
+        "A bind variable's or substitution variable's value, as name=value (repeatable); :name "
+        "and &name take it as text.",
         "name=value");
     const QCommandLineOption dbmsOutput(
         "dbms-output", "Writes what PL/SQL puts out with DBMS_OUTPUT to standard error.");
@@ -167,6 +169,25 @@ int runCommandLine(const QStringList &arguments) {
     }
     // As a query window reads a file: UTF-8, else Windows-1252.
     const QString text = decodeText(script.readAll());
+    // SQL*Plus's substitution variables (&name) take their values from --define too.
+    QList<BatchStatement> statements = batchStatements(text);
+    QStringList undefined;
+    for (const QString &name : batchSubstitutionNames(statements)) {
+        bool given = false;
+        for (const bm::db::BindValue &value : binds)
+            given =
+                given || QString::fromStdString(value.name).compare(name, Qt::CaseInsensitive) == 0;
+        if (!given)
+            undefined << "&" + name;
+    }
+    if (!undefined.isEmpty()) {
+        standardError() << "brindlemark: the script uses " << undefined.join(", ")
+                        << "; give each its value with --define name=value (or put SET DEFINE "
+                           "OFF in the script)."
+                        << Qt::endl;
+        return 2;
+    }
+    applySubstitutions(statements, binds);
 
     // The rows go to a file beside the target that takes its place only when the run wrote
     // results whole, so that a failed log-on, a failing script or a full disk leaves the
@@ -285,7 +306,7 @@ int runCommandLine(const QStringList &arguments) {
     QObject::connect(&executor, &BatchExecutor::batchFinished, &loop, &QEventLoop::quit);
 
     BatchRequest request;
-    request.statements = batchStatements(text);
+    request.statements = std::move(statements);
     request.output = OutputKind::File;
     request.stopOnError = parser.isSet(stopOnError);
     request.serverOutput = parser.isSet(dbmsOutput);

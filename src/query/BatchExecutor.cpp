@@ -11,13 +11,16 @@
 #include "sql/AppError.h"
 #include "sql/BindVariables.h"
 #include "sql/Feedback.h"
+#include "sql/Substitution.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTimer>
 #include <future>
+#include <map>
 
 namespace {
 
@@ -64,6 +67,88 @@ QStringList batchBindNames(const QList<BatchStatement> &statements) {
         }
     }
     return names;
+}
+
+namespace {
+
+// DEFINE name = text, a script's own value for a substitution variable: the name in capitals
+// and the text (its quotes taken off); nothing for other lines.
+std::optional<std::pair<std::string, std::string>> definedValue(const QString &command) {
+    static const QRegularExpression define(
+        R"(^\s*DEF(?:INE)?\s+([A-Za-z_][A-Za-z0-9_$#]*)\s*=\s*(.*?)\s*$)",
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = define.match(command);
+    if (!match.hasMatch())
+        return std::nullopt;
+    QString value = match.captured(2);
+    if (value.size() >= 2 && (value.front() == '\'' || value.front() == '"') &&
+        value.back() == value.front())
+        value = value.mid(1, value.size() - 2);
+    return std::make_pair(match.captured(1).toUpper().toStdString(), value.toStdString());
+}
+
+// Walks the batch as SQL*Plus reads it: each statement with substitution on or off at its place,
+// and the values DEFINE lines gave so far.
+template <typename Visit>
+void walkSubstitutions(const QList<BatchStatement> &statements, Visit &&visit) {
+    bool on = true;
+    std::map<std::string, std::string> defined;
+    for (int i = 0; i < statements.size(); ++i) {
+        const BatchStatement &statement = statements[i];
+        if (statement.sqlPlusCommand) {
+            const std::string text = statement.text.toStdString();
+            switch (bm::sql::defineSetting(text)) {
+            case bm::sql::DefineSetting::Off:
+                on = false;
+                break;
+            case bm::sql::DefineSetting::On:
+                on = true;
+                break;
+            case bm::sql::DefineSetting::Unchanged:
+                if (const auto value = definedValue(statement.text))
+                    defined[value->first] = value->second;
+                break;
+            }
+            continue;
+        }
+        if (on)
+            visit(i, defined);
+    }
+}
+
+} // namespace
+
+QStringList batchSubstitutionNames(const QList<BatchStatement> &statements) {
+    QStringList names, keys;
+    walkSubstitutions(statements, [&](int i, const std::map<std::string, std::string> &defined) {
+        for (const std::string &name :
+             bm::sql::substitutionNames(statements[i].text.toStdString())) {
+            const QString key = QString::fromStdString(name).toUpper();
+            if (!defined.count(key.toStdString()) && !keys.contains(key)) {
+                keys << key;
+                names << QString::fromStdString(name);
+            }
+        }
+    });
+    return names;
+}
+
+void applySubstitutions(QList<BatchStatement> &statements, const bm::db::BindValues &values) {
+    std::map<std::string, std::string> given;
+    for (const bm::db::BindValue &value : values)
+        given[QString::fromStdString(value.name).toUpper().toStdString()] = value.value;
+    walkSubstitutions(statements, [&](int i, const std::map<std::string, std::string> &defined) {
+        std::map<std::string, std::string> all = given;
+        for (const auto &[name, text] : defined)
+            all[name] = text;
+        BatchStatement &statement = statements[i];
+        const std::string text = statement.text.toStdString();
+        const std::string replaced = bm::sql::substitute(text, all);
+        if (replaced == text)
+            return;
+        statement.text = QString::fromStdString(replaced);
+        statement.tokens.clear(); // read again by the engine
+    });
 }
 
 BatchExecutor::BatchExecutor(QObject *parent) : QObject(parent) {}

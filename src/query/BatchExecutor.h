@@ -37,6 +37,14 @@ QList<BatchStatement> batchStatements(const QString &text);
 // The bind variables of the batch's statements, each once, as first written.
 QStringList batchBindNames(const QList<BatchStatement> &statements);
 
+// SQL*Plus's substitution variables (&name) of the batch still without a value, each once in
+// the order they come: those statements use while SET DEFINE is on (the start), less those a
+// DEFINE name = text line of the batch gives.
+QStringList batchSubstitutionNames(const QList<BatchStatement> &statements);
+// Writes the values given, and those of the batch's DEFINE lines, where the statements use
+// them; a statement changed is read again by the engine.
+void applySubstitutions(QList<BatchStatement> &statements, const bm::db::BindValues &values);
+
 // The file of a batch's nth result: "name.csv" gives "name-1.csv", "name-2.csv", ….
 QString numberedFileName(const QString &fileName, int number);
 

@@ -164,8 +164,8 @@ colQueries Split_Queries(const QString &input) {
     std::size_t start = skipBlanks(text, 0, end);
     // SQL*Plus commands at the start of a statement: each line is one, reported, not run.
     const auto takeSqlPlusCommands = [&] {
-        for (std::size_t from; start < end &&
-                               (from = sqlPlusCommandAt(text, start)) != std::string_view::npos;) {
+        for (std::size_t from;
+             start < end && (from = sqlPlusCommandAt(text, start)) != std::string_view::npos;) {
             const std::size_t lineEnd = std::min(text.find('\n', from), end);
             std::size_t to = lineEnd;
             while (to > from && std::isspace(static_cast<unsigned char>(text[to - 1])))

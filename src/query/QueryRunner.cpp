@@ -103,6 +103,15 @@ void QueryRunner::Run_Queries() {
 
     BatchRequest request;
     request.statements = batchStatements(text);
+    // A script's substitution variables (&name) are asked for, and written in, first.
+    bm::db::BindValues substituted;
+    if (!askBindValues(batchSubstitutionNames(request.statements), &window_, substituted, true)) {
+        window_.Add_Message(
+            "The batch was not run: no values were given for its substitution variables.");
+        setStatus("Query cancelled.");
+        return;
+    }
+    applySubstitutions(request.statements, substituted);
     // The batch's bind variables are asked for before anything runs.
     if (!askBindValues(batchBindNames(request.statements), &window_, request.binds)) {
         window_.Add_Message("The batch was not run: no values were given for its bind variables.");

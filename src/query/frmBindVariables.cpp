@@ -35,22 +35,25 @@ QString keyOf(const QString &name) {
 
 } // namespace
 
-frmBindVariables::frmBindVariables(const QStringList &names, QWidget *parent) : QDialog(parent) {
-    setObjectName("frmBindVariables");
-    setWindowTitle("Bind Variables");
+frmBindVariables::frmBindVariables(const QStringList &names, QWidget *parent, bool substitution)
+    : QDialog(parent), substitution_(substitution) {
+    setObjectName(substitution ? "frmSubstitutionVariables" : "frmBindVariables");
+    setWindowTitle(substitution ? "Substitution Variables" : "Bind Variables");
+    const QString mark = substitution ? "&" : ":";
     // The rows scroll when a batch has more placeholders than the screen takes.
     auto *table = new QWidget;
     auto *grid = new QGridLayout(table);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->addWidget(new QLabel("<b>Variable</b>", table), 0, 0);
     grid->addWidget(new QLabel("<b>Value</b>", table), 0, 1);
-    grid->addWidget(new QLabel("<b>Type</b>", table), 0, 2);
+    if (!substitution)
+        grid->addWidget(new QLabel("<b>Type</b>", table), 0, 2);
     for (const QString &name : names) {
         const int line = static_cast<int>(rows.size()) + 1;
-        auto *label = new QLabel(":" + name, table);
+        auto *label = new QLabel(mark + name, table);
         auto *value = new QLineEdit(table);
-        value->setObjectName("txtBind_" + name);
-        value->setAccessibleName("Value of :" + name);
+        value->setObjectName((substitution ? "txtSubstitute_" : "txtBind_") + name);
+        value->setAccessibleName("Value of " + mark + name);
         value->setMinimumWidth(220);
         label->setBuddy(value);
         auto *type = new QComboBox(table);
@@ -58,7 +61,7 @@ frmBindVariables::frmBindVariables(const QStringList &names, QWidget *parent) : 
         type->setAccessibleName("Type of :" + name);
         for (const char *kind : kKindNames)
             type->addItem(kind);
-        const auto known = remembered().constFind(keyOf(name));
+        const auto known = remembered().constFind(mark + keyOf(name));
         if (known != remembered().constEnd()) {
             value->setText(QString::fromStdString(known->value));
             type->setCurrentIndex(static_cast<int>(
@@ -69,7 +72,10 @@ frmBindVariables::frmBindVariables(const QStringList &names, QWidget *parent) : 
                 [value](int index) { value->setEnabled(index != 3); });
         grid->addWidget(label, line, 0);
         grid->addWidget(value, line, 1);
-        grid->addWidget(type, line, 2);
+        if (substitution)
+            type->hide(); // text, always
+        else
+            grid->addWidget(type, line, 2);
         rows.append({name, value, type});
     }
     grid->setColumnStretch(1, 1);
@@ -78,8 +84,11 @@ frmBindVariables::frmBindVariables(const QStringList &names, QWidget *parent) : 
     lblProblem->setStyleSheet("QLabel { color: #b03a2e; }");
     lblProblem->setWordWrap(true);
     lblProblem->hide();
-    auto *hint =
-        new QLabel("The values are sent beside the statements, not written into them.", this);
+    auto *hint = new QLabel(
+        substitution
+            ? "The values are written into the statements where &name stands, as SQL*Plus does."
+            : "The values are sent beside the statements, not written into them.",
+        this);
     hint->setWordWrap(true);
     const DialogButtons buttons = makeDialogButtons(this, "OK", "Cancel");
     connect(buttons.ok, &QPushButton::clicked, this, &frmBindVariables::accept);
@@ -130,7 +139,8 @@ void frmBindVariables::accept() {
         return;
     }
     for (const bm::db::BindValue &value : values())
-        remembered().insert(keyOf(QString::fromStdString(value.name)), value);
+        remembered().insert((substitution_ ? "&" : ":") + keyOf(QString::fromStdString(value.name)),
+                            value);
     QDialog::accept();
 }
 
@@ -151,11 +161,12 @@ void frmBindVariables::forgetValues() {
     remembered().clear();
 }
 
-bool askBindValues(const QStringList &names, QWidget *parent, bm::db::BindValues &values) {
+bool askBindValues(const QStringList &names, QWidget *parent, bm::db::BindValues &values,
+                   bool substitution) {
     values.clear();
     if (names.isEmpty())
         return true;
-    frmBindVariables dialog(names, parent);
+    frmBindVariables dialog(names, parent, substitution);
     if (bm::Prompt::current().showDialog(dialog) != QDialog::Accepted)
         return false;
     values = dialog.values();

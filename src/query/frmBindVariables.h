@@ -16,8 +16,11 @@ class QLineEdit;
 class frmBindVariables : public QDialog {
     Q_OBJECT
 public:
-    // names: the placeholders, as written, without their colon.
-    frmBindVariables(const QStringList &names, QWidget *parent = nullptr);
+    // names: the placeholders, as written, without their colon. substitution: the names are
+    // SQL*Plus's substitution variables (&name), whose values are text written into the
+    // statements; no types are asked for.
+    frmBindVariables(const QStringList &names, QWidget *parent = nullptr,
+                     bool substitution = false);
 
     // The values given, once accepted.
     bm::db::BindValues values() const;
@@ -36,10 +39,12 @@ public:
     void accept() override;
 
 private:
+    bool substitution_ = false;
     // The first value that is not of its type: the row, and what is wrong; -1 when none.
     std::pair<int, QString> problem() const;
 };
 
 // Asks for the values of the batch's placeholders (through the prompt); false when the user
 // cancelled. No placeholders: true at once, with no values.
-bool askBindValues(const QStringList &names, QWidget *parent, bm::db::BindValues &values);
+bool askBindValues(const QStringList &names, QWidget *parent, bm::db::BindValues &values,
+                   bool substitution = false);

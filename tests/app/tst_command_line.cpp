@@ -397,6 +397,27 @@ private slots:
                  QStringList({"OFFICE_ID,CITY,REGION_NAME", "10,Zürich,", "20,Tokyo,Asia & Pacific",
                               "", "COMMENTS", "The company's offices; one a city", "", ""}));
     }
+
+    // Substitution variables take their values from --define; one without is said before
+    // anything runs.
+    void substitutionVariables() {
+        const QString script = this->script("SELECT dname FROM &tab WHERE deptno = &no;\n");
+        QByteArray errors;
+        QCOMPARE(
+            run({"--run", script, "--data-source", "demo", "--user", "scott", "--define", "no=10"},
+                &errors),
+            2);
+        QVERIFY2(errors.contains("the script uses &tab; give each its value with --define"),
+                 errors.constData());
+        const QString output = home.filePath("substituted.csv");
+        QCOMPARE(run({"--run", script, "--data-source", "demo", "--user", "scott", "--define",
+                      "no=10", "--define", "TAB=dept", "--output", output},
+                     &errors),
+                 0);
+        QFile file(output);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(file.readAll()), QString("DNAME\r\nACCOUNTING\r\n\r\n"));
+    }
 };
 
 QTEST_MAIN(tst_command_line)

@@ -159,6 +159,39 @@ private slots:
         QCOMPARE(window.tabResultSets->count(), 0);
     }
 
+    // A script's substitution variables are asked for (text only) and written into its
+    // statements; DEFINE lines give theirs, SET DEFINE OFF leaves & as it stands.
+    void substitutionVariablesAsked() {
+        frmQuery window;
+        QStringList offered;
+        QString title;
+        bool typesAsked = false;
+        prompt.dialogHandlers.enqueue([&](QDialog &dialog) {
+            auto &values = static_cast<frmBindVariables &>(dialog);
+            title = values.windowTitle();
+            for (const auto &row : values.rows) {
+                offered << row.name;
+                typesAsked = typesAsked || row.type->isVisibleTo(&values);
+            }
+            values.rows[0].value->setText("10");
+            values.accept();
+            return values.result();
+        });
+        run(window, "DEFINE tab = emp\n"
+                    "SELECT COUNT(*) FROM &tab WHERE deptno = &dept;\n"
+                    "SET DEFINE OFF\n"
+                    "SELECT 'AT&T' FROM dual");
+        QCOMPARE(title, QString("Substitution Variables"));
+        QCOMPARE(offered, QStringList({"dept"}));
+        QVERIFY(!typesAsked);
+        QCOMPARE(window.tabResultSets->count(), 2);
+        window.tabResultSets->setCurrentIndex(0);
+        QCOMPARE(window.grdResults->TextMatrix(1, 1), QString("3"));
+        window.tabResultSets->setCurrentIndex(1);
+        QCOMPARE(window.grdResults->TextMatrix(1, 1), QString("AT&T"));
+        QVERIFY(messageLines(window).contains("SQL*Plus command skipped: DEFINE tab = emp"));
+    }
+
     // Under manual commit a query's plan leaves nothing waiting; the user's own change still
     // waits after one.
     void planUnderManualCommit() {
