@@ -50,7 +50,8 @@ frmBindVariables::frmBindVariables(const QStringList &names, QWidget *parent, bo
         grid->addWidget(new QLabel("<b>Type</b>", table), 0, 2);
     for (const QString &name : names) {
         const int line = static_cast<int>(rows.size()) + 1;
-        auto *label = new QLabel(mark + name, table);
+        // (A label takes "&" for a shortcut's mark: doubled, it shows.)
+        auto *label = new QLabel((substitution ? "&&" : ":") + name, table);
         auto *value = new QLineEdit(table);
         value->setObjectName((substitution ? "txtSubstitute_" : "txtBind_") + name);
         value->setAccessibleName("Value of " + mark + name);
@@ -114,6 +115,11 @@ frmBindVariables::frmBindVariables(const QStringList &names, QWidget *parent, bo
     layout->addWidget(lblProblem);
     layout->addStretch(1);
     layout->addLayout(buttons.row);
+    // Typing goes to the first value as the dialog opens (set once the rows are the dialog's).
+    if (!rows.isEmpty()) {
+        rows.front().value->setFocus();
+        rows.front().value->selectAll();
+    }
 }
 
 std::pair<int, QString> frmBindVariables::problem() const {

@@ -165,10 +165,12 @@ private slots:
         frmQuery window;
         QStringList offered;
         QString title;
-        bool typesAsked = false;
+        bool typesAsked = false, firstFocused = false;
         prompt.dialogHandlers.enqueue([&](QDialog &dialog) {
             auto &values = static_cast<frmBindVariables &>(dialog);
             title = values.windowTitle();
+            // Typing goes to the first value as the dialog opens.
+            firstFocused = values.focusWidget() == values.rows[0].value;
             for (const auto &row : values.rows) {
                 offered << row.name;
                 typesAsked = typesAsked || row.type->isVisibleTo(&values);
@@ -184,6 +186,7 @@ private slots:
         QCOMPARE(title, QString("Substitution Variables"));
         QCOMPARE(offered, QStringList({"dept"}));
         QVERIFY(!typesAsked);
+        QVERIFY(firstFocused);
         QCOMPARE(window.tabResultSets->count(), 2);
         window.tabResultSets->setCurrentIndex(0);
         QCOMPARE(window.grdResults->TextMatrix(1, 1), QString("3"));
