@@ -192,6 +192,17 @@ std::size_t significantBefore(const std::vector<Token> &tokens, std::size_t i) {
     return tokens.size();
 }
 
+std::size_t closingParenthesis(const std::vector<Token> &tokens, std::size_t open) {
+    int depth = 0;
+    for (std::size_t i = open; i < tokens.size(); ++i) {
+        if (tokens[i].isOp("("))
+            ++depth;
+        else if (tokens[i].isOp(")") && --depth == 0)
+            return i;
+    }
+    return tokens.size();
+}
+
 std::string joinTokens(const std::vector<Token> &tokens, std::size_t from, std::size_t to) {
     std::string text;
     for (std::size_t i = from; i < tokens.size() && i < to; ++i)

@@ -69,6 +69,9 @@ std::size_t significantFrom(const std::vector<Token> &tokens, std::size_t i);
 // The last token before i that is no blank or comment; tokens.size() when there is none.
 std::size_t significantBefore(const std::vector<Token> &tokens, std::size_t i);
 
+// The ")" that closes the "(" at open; tokens.size() when none does.
+std::size_t closingParenthesis(const std::vector<Token> &tokens, std::size_t open);
+
 std::string joinTokens(const std::vector<Token> &tokens, std::size_t from = 0,
                        std::size_t to = std::string::npos);
 

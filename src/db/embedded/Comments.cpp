@@ -1,5 +1,6 @@
 #include "db/embedded/Comments.h"
 
+#include "db/embedded/EngineStatements.h"
 #include "db/embedded/SchemaVersion.h"
 #include "sql/AppError.h"
 
@@ -12,27 +13,12 @@ using namespace bm::sql;
 
 namespace {
 
-constexpr const char *kSource = "Brindlemark embedded engine";
-
-void exec(sqlite3 *db, const std::string &sql) {
-    char *message = nullptr;
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-        const std::string reason = message ? message : sqlite3_errmsg(db);
-        sqlite3_free(message);
-        throw AppError(kErrGeneral, kSource, reason);
-    }
-}
-
-[[noreturn]] void refuse(const std::string &message) {
-    throw AppError(kErrStatementRejected, kSource, message);
-}
-
 // The first value of a query with one or two text parameters, or nothing.
 std::optional<std::string> lookup(sqlite3 *db, const char *sql, const std::string &a,
                                   const std::string &b = {}) {
     sqlite3_stmt *stmt = nullptr;
     if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
-        throw AppError(kErrGeneral, kSource, sqlite3_errmsg(db));
+        throw AppError(kErrGeneral, kEngineSource, sqlite3_errmsg(db));
     sqlite3_bind_text(stmt, 1, a.c_str(), -1, SQLITE_TRANSIENT);
     if (sqlite3_bind_parameter_count(stmt) > 1)
         sqlite3_bind_text(stmt, 2, b.c_str(), -1, SQLITE_TRANSIENT);
@@ -42,7 +28,7 @@ std::optional<std::string> lookup(sqlite3 *db, const char *sql, const std::strin
         value = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
     sqlite3_finalize(stmt);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        throw AppError(kErrGeneral, kSource, sqlite3_errmsg(db));
+        throw AppError(kErrGeneral, kEngineSource, sqlite3_errmsg(db));
     return value;
 }
 
@@ -65,19 +51,21 @@ void Comments::installViews() {
                               "ESCAPE '!' AND m.name NOT LIKE 'BM$%'";
     for (const char *view :
          {"USER_TAB_COMMENTS", "ALL_TAB_COMMENTS", "USER_COL_COMMENTS", "ALL_COL_COMMENTS"})
-        exec(db_, std::string("DROP VIEW IF EXISTS temp.") + view);
+        runEngineSql(db_, std::string("DROP VIEW IF EXISTS temp.") + view);
     const std::string tables = "SELECT m.name AS TABLE_NAME, CASE m.type WHEN 'view' THEN 'VIEW' "
                                "ELSE 'TABLE' END AS TABLE_TYPE, " +
                                tableComment + " AS COMMENTS " + from + where;
     const std::string columns = "SELECT m.name AS TABLE_NAME, p.name AS COLUMN_NAME, " +
                                 columnComment + " AS COMMENTS " + from +
                                 ", pragma_table_info(m.name) p" + where;
-    exec(db_, "CREATE TEMP VIEW USER_TAB_COMMENTS AS " + tables);
-    exec(db_, "CREATE TEMP VIEW ALL_TAB_COMMENTS AS SELECT " + owner +
-                  " AS OWNER, TABLE_NAME, TABLE_TYPE, COMMENTS FROM temp.USER_TAB_COMMENTS");
-    exec(db_, "CREATE TEMP VIEW USER_COL_COMMENTS AS " + columns);
-    exec(db_, "CREATE TEMP VIEW ALL_COL_COMMENTS AS SELECT " + owner +
-                  " AS OWNER, TABLE_NAME, COLUMN_NAME, COMMENTS FROM temp.USER_COL_COMMENTS");
+    runEngineSql(db_, "CREATE TEMP VIEW USER_TAB_COMMENTS AS " + tables);
+    runEngineSql(db_,
+                 "CREATE TEMP VIEW ALL_TAB_COMMENTS AS SELECT " + owner +
+                     " AS OWNER, TABLE_NAME, TABLE_TYPE, COMMENTS FROM temp.USER_TAB_COMMENTS");
+    runEngineSql(db_, "CREATE TEMP VIEW USER_COL_COMMENTS AS " + columns);
+    runEngineSql(db_,
+                 "CREATE TEMP VIEW ALL_COL_COMMENTS AS SELECT " + owner +
+                     " AS OWNER, TABLE_NAME, COLUMN_NAME, COMMENTS FROM temp.USER_COL_COMMENTS");
 }
 
 bool Comments::run(const std::vector<Token> &tokens) {
@@ -90,10 +78,10 @@ bool Comments::run(const std::vector<Token> &tokens) {
     // COMMENT ON TABLE t IS '…' | COMMENT ON COLUMN t.c IS '…'
     const bool onColumn = t.size() > 2 && t[2]->is("COLUMN");
     if (t.size() < 3 || !(t[2]->is("TABLE") || onColumn))
-        refuse("ORA-00905: missing keyword");
+        refuseStatement("ORA-00905: missing keyword");
     std::size_t i = 3;
     if (i >= t.size())
-        refuse("ORA-00903: invalid table name");
+        refuseStatement("ORA-00903: invalid table name");
     std::string table = storedName(*t[i++]);
     if (i + 1 < t.size() && t[i]->isOp(".") && !onColumn) { // schema.table
         table = storedName(*t[i + 1]);
@@ -102,7 +90,7 @@ bool Comments::run(const std::vector<Token> &tokens) {
     std::string column;
     if (onColumn) {
         if (i + 1 >= t.size() || !t[i]->isOp("."))
-            refuse("ORA-00904: : invalid identifier");
+            refuseStatement("ORA-00904: : invalid identifier");
         column = storedName(*t[i + 1]);
         i += 2;
         if (i + 1 < t.size() && t[i]->isOp(".")) { // schema.table.column
@@ -112,7 +100,7 @@ bool Comments::run(const std::vector<Token> &tokens) {
         }
     }
     if (i + 2 != t.size() || !t[i]->is("IS") || t[i + 1]->kind != TokenKind::String)
-        refuse("ORA-00905: missing keyword");
+        refuseStatement("ORA-00905: missing keyword");
     const std::string text = unquote(*t[i + 1]);
     // The names as the file keeps them.
     const auto storedTable = lookup(db_,
@@ -120,19 +108,20 @@ bool Comments::run(const std::vector<Token> &tokens) {
                                     "'view') AND upper(name) = upper(?1)",
                                     table);
     if (!storedTable)
-        refuse("ORA-00942: table or view does not exist");
+        refuseStatement("ORA-00942: table or view does not exist");
     table = *storedTable;
     if (onColumn) {
         const auto storedColumn =
             lookup(db_, "SELECT name FROM pragma_table_info(?1) WHERE upper(name) = upper(?2)",
                    table, column);
         if (!storedColumn)
-            refuse("ORA-00904: \"" + column + "\": invalid identifier");
+            refuseStatement("ORA-00904: \"" + column + "\": invalid identifier");
         column = *storedColumn;
     }
     if (!mainTableExists(db_, "BM$COMMENTS")) {
-        exec(db_, "CREATE TABLE main.\"BM$COMMENTS\" (TABLE_NAME TEXT NOT NULL, COLUMN_NAME TEXT "
-                  "NOT NULL, COMMENTS TEXT, PRIMARY KEY (TABLE_NAME, COLUMN_NAME))");
+        runEngineSql(
+            db_, "CREATE TABLE main.\"BM$COMMENTS\" (TABLE_NAME TEXT NOT NULL, COLUMN_NAME TEXT "
+                 "NOT NULL, COMMENTS TEXT, PRIMARY KEY (TABLE_NAME, COLUMN_NAME))");
         installViews();
     }
     // An empty comment removes it, as Oracle keeps none.
@@ -142,7 +131,7 @@ bool Comments::run(const std::vector<Token> &tokens) {
                                    : "INSERT OR REPLACE INTO main.\"BM$COMMENTS\" VALUES (?1, ?2, "
                                      "?3)";
     if (sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) != SQLITE_OK)
-        throw AppError(kErrGeneral, kSource, sqlite3_errmsg(db_));
+        throw AppError(kErrGeneral, kEngineSource, sqlite3_errmsg(db_));
     sqlite3_bind_text(stmt, 1, table.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(stmt, 2, column.c_str(), -1, SQLITE_TRANSIENT);
     if (!text.empty())
@@ -150,7 +139,7 @@ bool Comments::run(const std::vector<Token> &tokens) {
     const int rc = sqlite3_step(stmt);
     sqlite3_finalize(stmt);
     if (rc != SQLITE_DONE)
-        throw AppError(kErrGeneral, kSource, sqlite3_errmsg(db_));
+        throw AppError(kErrGeneral, kEngineSource, sqlite3_errmsg(db_));
     return true;
 }
 

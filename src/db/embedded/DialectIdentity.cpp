@@ -11,22 +11,11 @@ namespace {
 
 constexpr const char *kSource = "Brindlemark embedded engine";
 
-std::size_t closing(const std::vector<Token> &tokens, std::size_t open) {
-    int depth = 0;
-    for (std::size_t i = open; i < tokens.size(); ++i) {
-        if (tokens[i].isOp("("))
-            ++depth;
-        else if (tokens[i].isOp(")") && --depth == 0)
-            return i;
-    }
-    return tokens.size();
-}
-
 // The items of the list at open: the first token of each, and the list's ")".
 std::vector<std::size_t> itemStarts(const std::vector<Token> &tokens, std::size_t open,
                                     std::size_t &close) {
     std::vector<std::size_t> starts;
-    close = closing(tokens, open);
+    close = closingParenthesis(tokens, open);
     int depth = 0;
     starts.push_back(significantFrom(tokens, open + 1));
     for (std::size_t i = open + 1; i < close; ++i) {
@@ -71,7 +60,7 @@ void rewriteInsert(std::vector<Token> &tokens, std::size_t insert, const Dialect
     std::vector<std::string> listed;
     std::size_t listClose = tokens.size();
     if (at < tokens.size() && tokens[at].isOp("(")) {
-        const std::size_t afterList = significantFrom(tokens, closing(tokens, at) + 1);
+        const std::size_t afterList = significantFrom(tokens, closingParenthesis(tokens, at) + 1);
         const bool isColumnList =
             afterList < tokens.size() &&
             (tokens[afterList].is("VALUES") || tokens[afterList].is("SELECT") ||

@@ -75,18 +75,6 @@ bool isPhysicalWord(const Token &t) {
     return false;
 }
 
-// The index of the ")" that closes the "(" at open; tokens.size() when none does.
-std::size_t closingParen(const std::vector<Token> &tokens, std::size_t open) {
-    int depth = 0;
-    for (std::size_t i = open; i < tokens.size(); ++i) {
-        if (tokens[i].isOp("("))
-            ++depth;
-        else if (tokens[i].isOp(")") && --depth == 0)
-            return i;
-    }
-    return tokens.size();
-}
-
 void blank(std::vector<Token> &tokens, std::size_t from, std::size_t to) {
     for (std::size_t k = from; k < to && k < tokens.size(); ++k)
         tokens[k] = {TokenKind::Space, k == from ? " " : "", tokens[k].offset};
@@ -110,7 +98,7 @@ std::size_t physicalRun(const std::vector<Token> &tokens, std::size_t i, bool st
             // STORAGE (…), USING INDEX (CREATE INDEX …), COMPRESS FOR … (…)
             if (previous >= tokens.size())
                 return i;
-            k = closingParen(tokens, k);
+            k = closingParenthesis(tokens, k);
             if (k >= tokens.size())
                 return i;
             ++k;
@@ -148,7 +136,7 @@ void stripPhysicalClauses(std::vector<Token> &tokens) {
         ++open;
     if (open >= tokens.size() || !tokens[open].isOp("("))
         return;
-    const std::size_t close = closingParen(tokens, open);
+    const std::size_t close = closingParenthesis(tokens, open);
     if (close >= tokens.size())
         return;
     if (table) {

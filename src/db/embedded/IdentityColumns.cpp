@@ -1,5 +1,6 @@
 #include "db/embedded/IdentityColumns.h"
 
+#include "db/embedded/EngineStatements.h"
 #include "db/embedded/SchemaVersion.h"
 #include "db/embedded/Sequences.h"
 #include "sql/AppError.h"
@@ -11,22 +12,11 @@ namespace bm::db {
 
 namespace {
 
-constexpr const char *kSource = "Brindlemark embedded engine";
-
-void exec(sqlite3 *db, const std::string &sql) {
-    char *message = nullptr;
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-        const std::string reason = message ? message : sqlite3_errmsg(db);
-        sqlite3_free(message);
-        throw AppError(kErrGeneral, kSource, reason);
-    }
-}
-
 long long wholeNumber(const Token &t) {
     long long value = 0;
     const auto [end, error] = std::from_chars(t.text.data(), t.text.data() + t.text.size(), value);
     if (error != std::errc() || end != t.text.data() + t.text.size())
-        throw AppError(kErrStatementRejected, kSource, "ORA-01722: invalid number");
+        throw AppError(kErrStatementRejected, kEngineSource, "ORA-01722: invalid number");
     return value;
 }
 
@@ -118,35 +108,39 @@ std::vector<IdentityColumn> takeIdentityClauses(std::vector<Token> &tokens) {
 }
 
 void IdentityColumns::installView() {
-    exec(db_, "DROP VIEW IF EXISTS temp.USER_TAB_IDENTITY_COLS");
-    exec(db_, "DROP VIEW IF EXISTS temp.ALL_TAB_IDENTITY_COLS");
+    runEngineSql(db_, "DROP VIEW IF EXISTS temp.USER_TAB_IDENTITY_COLS");
+    runEngineSql(db_, "DROP VIEW IF EXISTS temp.ALL_TAB_IDENTITY_COLS");
     if (mainTableExists(db_, "BM$IDENTITY"))
-        exec(db_, "CREATE TEMP VIEW USER_TAB_IDENTITY_COLS AS SELECT TABLE_NAME, COLUMN_NAME, "
-                  "GENERATION_TYPE, SEQUENCE_NAME, 'START WITH: ' || START_WITH || ', INCREMENT "
-                  "BY: ' || INCREMENT_BY AS IDENTITY_OPTIONS FROM main.\"BM$IDENTITY\"");
+        runEngineSql(db_,
+                     "CREATE TEMP VIEW USER_TAB_IDENTITY_COLS AS SELECT TABLE_NAME, COLUMN_NAME, "
+                     "GENERATION_TYPE, SEQUENCE_NAME, 'START WITH: ' || START_WITH || ', INCREMENT "
+                     "BY: ' || INCREMENT_BY AS IDENTITY_OPTIONS FROM main.\"BM$IDENTITY\"");
     else
-        exec(db_, "CREATE TEMP VIEW USER_TAB_IDENTITY_COLS AS SELECT NULL AS TABLE_NAME, NULL AS "
-                  "COLUMN_NAME, NULL AS GENERATION_TYPE, NULL AS SEQUENCE_NAME, NULL AS "
-                  "IDENTITY_OPTIONS WHERE 0");
+        runEngineSql(
+            db_, "CREATE TEMP VIEW USER_TAB_IDENTITY_COLS AS SELECT NULL AS TABLE_NAME, NULL AS "
+                 "COLUMN_NAME, NULL AS GENERATION_TYPE, NULL AS SEQUENCE_NAME, NULL AS "
+                 "IDENTITY_OPTIONS WHERE 0");
 }
 
 void IdentityColumns::record(const std::vector<IdentityColumn> &columns) {
     if (!mainTableExists(db_, "BM$IDENTITY")) {
-        exec(db_, "CREATE TABLE main.\"BM$IDENTITY\" (TABLE_NAME TEXT NOT NULL, COLUMN_NAME TEXT "
-                  "NOT NULL, GENERATION_TYPE TEXT NOT NULL, ON_NULL TEXT NOT NULL, SEQUENCE_NAME "
-                  "TEXT NOT NULL, START_WITH INTEGER, INCREMENT_BY INTEGER, PRIMARY KEY "
-                  "(TABLE_NAME, COLUMN_NAME))");
+        runEngineSql(
+            db_, "CREATE TABLE main.\"BM$IDENTITY\" (TABLE_NAME TEXT NOT NULL, COLUMN_NAME TEXT "
+                 "NOT NULL, GENERATION_TYPE TEXT NOT NULL, ON_NULL TEXT NOT NULL, SEQUENCE_NAME "
+                 "TEXT NOT NULL, START_WITH INTEGER, INCREMENT_BY INTEGER, PRIMARY KEY "
+                 "(TABLE_NAME, COLUMN_NAME))");
         installView();
     }
     for (const IdentityColumn &c : columns) {
         sequences_.run(tokenize("CREATE SEQUENCE " + quoteName(c.sequence) + " START WITH " +
                                 std::to_string(c.start) + " INCREMENT BY " +
                                 std::to_string(c.increment)));
-        exec(db_, "INSERT OR REPLACE INTO main.\"BM$IDENTITY\" VALUES (" + quoteString(c.table) +
-                      ", " + quoteString(c.column) + ", " +
-                      quoteString(c.always ? "ALWAYS" : "BY DEFAULT") + ", " +
-                      quoteString(c.onNull ? "YES" : "NO") + ", " + quoteString(c.sequence) + ", " +
-                      std::to_string(c.start) + ", " + std::to_string(c.increment) + ")");
+        runEngineSql(db_, "INSERT OR REPLACE INTO main.\"BM$IDENTITY\" VALUES (" +
+                              quoteString(c.table) + ", " + quoteString(c.column) + ", " +
+                              quoteString(c.always ? "ALWAYS" : "BY DEFAULT") + ", " +
+                              quoteString(c.onNull ? "YES" : "NO") + ", " +
+                              quoteString(c.sequence) + ", " + std::to_string(c.start) + ", " +
+                              std::to_string(c.increment) + ")");
     }
 }
 
@@ -160,7 +154,7 @@ std::vector<IdentityColumn> IdentityColumns::of(const std::string &table) const 
                            "SEQUENCE_NAME, START_WITH, INCREMENT_BY FROM main.\"BM$IDENTITY\" "
                            "WHERE upper(TABLE_NAME) = upper(?1)",
                            -1, &stmt, nullptr) != SQLITE_OK)
-        throw AppError(kErrGeneral, kSource, sqlite3_errmsg(db_));
+        throw AppError(kErrGeneral, kEngineSource, sqlite3_errmsg(db_));
     sqlite3_bind_text(stmt, 1, table.c_str(), -1, SQLITE_TRANSIENT);
     const auto text = [&](int i) {
         return std::string(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)));
@@ -175,8 +169,8 @@ std::vector<IdentityColumn> IdentityColumns::of(const std::string &table) const 
 void IdentityColumns::forget(const std::string &table) {
     for (const IdentityColumn &c : of(table)) {
         sequences_.run(tokenize("DROP SEQUENCE " + quoteName(c.sequence)));
-        exec(db_, "DELETE FROM main.\"BM$IDENTITY\" WHERE TABLE_NAME = " + quoteString(c.table) +
-                      " AND COLUMN_NAME = " + quoteString(c.column));
+        runEngineSql(db_, "DELETE FROM main.\"BM$IDENTITY\" WHERE TABLE_NAME = " +
+                              quoteString(c.table) + " AND COLUMN_NAME = " + quoteString(c.column));
     }
 }
 

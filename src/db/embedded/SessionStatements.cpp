@@ -1,5 +1,6 @@
 #include "db/embedded/SessionStatements.h"
 
+#include "db/embedded/EngineStatements.h"
 #include "sql/AppError.h"
 
 #include <sqlite3.h>
@@ -11,19 +12,13 @@ using namespace bm::sql;
 
 namespace {
 
-constexpr const char *kSource = "Brindlemark embedded engine";
-
-[[noreturn]] void refuse(const std::string &message) {
-    throw AppError(kErrStatementRejected, kSource, message);
-}
-
 bool tableExists(sqlite3 *db, const std::string &name) {
     sqlite3_stmt *stmt = nullptr;
     if (sqlite3_prepare_v2(db,
                            "SELECT 1 FROM main.sqlite_master WHERE type = 'table' AND upper(name) "
                            "= upper(?1)",
                            -1, &stmt, nullptr) != SQLITE_OK)
-        throw AppError(kErrGeneral, kSource, sqlite3_errmsg(db));
+        throw AppError(kErrGeneral, kEngineSource, sqlite3_errmsg(db));
     sqlite3_bind_text(stmt, 1, name.c_str(), -1, SQLITE_TRANSIENT);
     const bool found = sqlite3_step(stmt) == SQLITE_ROW;
     sqlite3_finalize(stmt);
@@ -41,18 +36,19 @@ void alterSession(const std::vector<const Token *> &t, const std::string &user) 
     if (t.size() >= 3 && (t[2]->is("ENABLE") || t[2]->is("DISABLE") || t[2]->is("FORCE")))
         return; // PARALLEL DML, COMMIT IN PROCEDURE, RESUMABLE: nothing to see here
     if (t.size() < 3 || !t[2]->is("SET"))
-        refuse("ORA-02248: invalid option for ALTER SESSION");
+        refuseStatement("ORA-02248: invalid option for ALTER SESSION");
     for (std::size_t i = 3; i < t.size();) {
         if (i + 2 >= t.size() || !t[i + 1]->isOp("="))
-            refuse("ORA-02248: invalid option for ALTER SESSION");
+            refuseStatement("ORA-02248: invalid option for ALTER SESSION");
         const std::string name = upperAscii(t[i]->text);
         const std::string value = valueText(*t[i + 2]);
         i += 3;
         const auto only = [&](std::string_view wanted, const std::string &what) {
             if (value != wanted)
-                refuse("The embedded engine " + what + "; " + name +
-                       " cannot be changed here (it is set where the program logs on to an "
-                       "Oracle database).");
+                refuseStatement(
+                    "The embedded engine " + what + "; " + name +
+                    " cannot be changed here (it is set where the program logs on to an "
+                    "Oracle database).");
         };
         if (name == "NLS_DATE_FORMAT")
             only("YYYY-MM-DD HH24:MI:SS", "shows dates as YYYY-MM-DD HH24:MI:SS");
@@ -81,7 +77,7 @@ void alterSession(const std::vector<const Token *> &t, const std::string &user) 
                  name == "CONTAINER")
             continue; // how the server plans and traces: no answer changes
         else
-            refuse("ORA-02248: invalid option for ALTER SESSION");
+            refuseStatement("ORA-02248: invalid option for ALTER SESSION");
     }
 }
 
@@ -99,14 +95,15 @@ SessionStatement runSessionStatement(sqlite3 *db, const std::vector<Token> &toke
         // READ ONLY, READ WRITE, ISOLATION LEVEL …, USE ROLLBACK SEGMENT …, NAME '…'.
         const bool readOnly = t.size() > 3 && t[2]->is("READ") && t[3]->is("ONLY");
         if (t.size() > 3 && t[2]->is("ISOLATION") && !(t[3]->is("LEVEL")))
-            refuse("ORA-02179: valid options: ISOLATION LEVEL { SERIALIZABLE | READ COMMITTED }");
+            refuseStatement(
+                "ORA-02179: valid options: ISOLATION LEVEL { SERIALIZABLE | READ COMMITTED }");
         return readOnly ? SessionStatement::ReadOnlyTransaction : SessionStatement::Transaction;
     }
     if (t[0]->is("LOCK") && t[1]->is("TABLE")) {
         // The engine locks a table as a statement writes it; the lock asked for ahead holds
         // nothing more.
         if (t.size() < 3 || !tableExists(db, storedName(*t[2])))
-            refuse("ORA-00942: table or view does not exist");
+            refuseStatement("ORA-00942: table or view does not exist");
         return SessionStatement::Done;
     }
     if (t[0]->is("ALTER") && t[1]->is("SESSION")) {

@@ -1,5 +1,6 @@
 #include "db/embedded/TableChanges.h"
 
+#include "db/embedded/EngineStatements.h"
 #include "db/embedded/OracleFunctions.h"
 #include "db/embedded/SchemaVersion.h"
 #include "db/embedded/TableDefinition.h"
@@ -13,27 +14,12 @@ namespace bm::db {
 
 namespace {
 
-constexpr const char *kSource = "Brindlemark embedded engine";
-
-[[noreturn]] void refuse(const std::string &message) {
-    throw AppError(kErrStatementRejected, kSource, message);
-}
-
-void exec(sqlite3 *db, const std::string &sql) {
-    char *message = nullptr;
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-        const std::string reason = message ? message : sqlite3_errmsg(db);
-        sqlite3_free(message);
-        throw AppError(kErrStatementRejected, kSource, reason);
-    }
-}
-
 // The rows of a one-column query, as text.
 std::vector<std::string> column(sqlite3 *db, const std::string &sql, const std::string &bind = {}) {
     sqlite3_stmt *stmt = nullptr;
     std::vector<std::string> values;
     if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
-        throw AppError(kErrGeneral, kSource, sqlite3_errmsg(db));
+        throw AppError(kErrGeneral, kEngineSource, sqlite3_errmsg(db));
     if (!bind.empty())
         sqlite3_bind_text(stmt, 1, bind.c_str(), -1, SQLITE_TRANSIENT);
     int rc;
@@ -43,7 +29,7 @@ std::vector<std::string> column(sqlite3 *db, const std::string &sql, const std::
     }
     sqlite3_finalize(stmt);
     if (rc != SQLITE_DONE)
-        throw AppError(kErrGeneral, kSource, sqlite3_errmsg(db));
+        throw AppError(kErrGeneral, kEngineSource, sqlite3_errmsg(db));
     return values;
 }
 
@@ -90,7 +76,7 @@ std::vector<std::pair<std::size_t, std::size_t>> listItems(const std::vector<Tok
             start = i + 1;
         }
     }
-    refuse("ORA-00907: missing right parenthesis");
+    refuseStatement("ORA-00907: missing right parenthesis");
 }
 
 // A column definition cut into its type and its clauses (CONSTRAINT n NOT NULL, DEFAULT x,
@@ -233,10 +219,10 @@ TableChanges::Stored TableChanges::stored(const std::string &table) const {
                             "upper(name) = upper(?1)",
                             table);
     if (sql.empty())
-        refuse("ORA-00942: table or view does not exist");
+        refuseStatement("ORA-00942: table or view does not exist");
     auto definition = parseTableDefinition(sql.front());
     if (!definition)
-        refuse("ORA-00942: table or view does not exist");
+        refuseStatement("ORA-00942: table or view does not exist");
     Stored s{std::move(*definition), {}, {}};
     s.indexes = column(db_,
                        "SELECT sql FROM main.sqlite_master WHERE type = 'index' AND sql IS NOT "
@@ -256,7 +242,7 @@ TableChanges::Item TableChanges::translatedItem(const std::string &oracleText) c
         translateStatement(tokenize("CREATE TABLE BM$ITEM (" + oracleText + ")"), context_);
     auto definition = parseTableDefinition(translated);
     if (!definition || definition->columns.size() + definition->constraints.size() != 1)
-        refuse("ORA-00904: : invalid identifier");
+        refuseStatement("ORA-00904: : invalid identifier");
     Item item;
     item.constraint = definition->columns.empty();
     if (item.constraint)
@@ -301,15 +287,15 @@ struct TableChanges::Rebuild {
 
     void run() {
         if (!sqlite3_get_autocommit(db))
-            throw AppError(kErrGeneral, kSource,
+            throw AppError(kErrGeneral, kEngineSource,
                            "A table cannot be changed while a transaction is open.");
-        exec(db, "PRAGMA foreign_keys = OFF");
-        exec(db, "PRAGMA legacy_alter_table = ON");
+        runEngineSql(db, "PRAGMA foreign_keys = OFF", kErrStatementRejected);
+        runEngineSql(db, "PRAGMA legacy_alter_table = ON", kErrStatementRejected);
         try {
-            exec(db, "SAVEPOINT bm_table_change");
+            runEngineSql(db, "SAVEPOINT bm_table_change", kErrStatementRejected);
             try {
                 steps();
-                exec(db, "RELEASE bm_table_change");
+                runEngineSql(db, "RELEASE bm_table_change", kErrStatementRejected);
             } catch (...) {
                 sqlite3_exec(db, "ROLLBACK TO bm_table_change; RELEASE bm_table_change", nullptr,
                              nullptr, nullptr);
@@ -320,14 +306,15 @@ struct TableChanges::Rebuild {
                          nullptr, nullptr);
             throw;
         }
-        exec(db, "PRAGMA legacy_alter_table = OFF; PRAGMA foreign_keys = ON");
+        runEngineSql(db, "PRAGMA legacy_alter_table = OFF; PRAGMA foreign_keys = ON");
     }
 
     void steps() {
         const std::string name = old.definition.name;
         const std::string temporary = "BM$CHANGING";
-        exec(db, "DROP TABLE IF EXISTS main." + quoteName(temporary));
-        exec(db, changed.createStatement(temporary));
+        runEngineSql(db, "DROP TABLE IF EXISTS main." + quoteName(temporary),
+                     kErrStatementRejected);
+        runEngineSql(db, changed.createStatement(temporary), kErrStatementRejected);
         std::string into, from;
         for (std::size_t i = 0; i < changed.columns.size(); ++i) {
             if (sources[i].empty())
@@ -343,15 +330,17 @@ struct TableChanges::Rebuild {
                 const std::string reason = message ? message : sqlite3_errmsg(db);
                 sqlite3_free(message);
                 if (addingMandatoryColumn && reason.starts_with("NOT NULL constraint failed"))
-                    refuse("ORA-01758: table must be empty to add mandatory (NOT NULL) column");
-                refuse(validationMessage(reason, owner, constraintName, constraintKind));
+                    refuseStatement(
+                        "ORA-01758: table must be empty to add mandatory (NOT NULL) column");
+                refuseStatement(validationMessage(reason, owner, constraintName, constraintKind));
             }
         } else if (!column(db, "SELECT 1 FROM main." + sqlName(name) + " LIMIT 1").empty() &&
                    addingMandatoryColumn) {
-            refuse("ORA-01758: table must be empty to add mandatory (NOT NULL) column");
+            refuseStatement("ORA-01758: table must be empty to add mandatory (NOT NULL) column");
         }
-        exec(db, "DROP TABLE main." + sqlName(name));
-        exec(db, "ALTER TABLE main." + quoteName(temporary) + " RENAME TO " + sqlName(name));
+        runEngineSql(db, "DROP TABLE main." + sqlName(name), kErrStatementRejected);
+        runEngineSql(db, "ALTER TABLE main." + quoteName(temporary) + " RENAME TO " + sqlName(name),
+                     kErrStatementRejected);
         // Indexes and triggers again, but those on a column gone.
         for (const auto *list : {&old.indexes, &old.triggers})
             for (const std::string &sql : *list) {
@@ -363,7 +352,7 @@ struct TableChanges::Rebuild {
                             ((t.kind == TokenKind::Word || t.kind == TokenKind::QuotedName) &&
                              upperAscii(storedName(t)) == upperAscii(gone));
                 if (!onDropped)
-                    exec(db, sql);
+                    runEngineSql(db, sql, kErrStatementRejected);
             }
         // The foreign keys of the table, checked on its rows as they are; one that names no key
         // of its parent is refused as Oracle refuses it.
@@ -372,12 +361,13 @@ struct TableChanges::Rebuild {
             orphans = column(db, "SELECT count(*) FROM pragma_foreign_key_check(?1)", name);
         } catch (const AppError &e) {
             if (e.description().starts_with("foreign key mismatch"))
-                refuse("ORA-02270: no matching unique or primary key for this column-list");
+                refuseStatement(
+                    "ORA-02270: no matching unique or primary key for this column-list");
             throw;
         }
         if (!orphans.empty() && orphans.front() != "0")
-            refuse("ORA-02298: cannot validate (" + owner + "." + constraintName +
-                   ") - parent keys not found");
+            refuseStatement("ORA-02298: cannot validate (" + owner + "." + constraintName +
+                            ") - parent keys not found");
     }
 };
 
@@ -410,8 +400,9 @@ bool TableChanges::run(const std::vector<Token> &tokens, std::int64_t &rows) {
 void TableChanges::renameTable(const std::string &from, const std::string &to) {
     stored(from); // ORA-00942 when there is none
     if (!column(db_, "SELECT 1 FROM main.sqlite_master WHERE upper(name) = upper(?1)", to).empty())
-        refuse("ORA-00955: name is already used by an existing object");
-    exec(db_, "ALTER TABLE main." + sqlName(from) + " RENAME TO " + sqlName(to));
+        refuseStatement("ORA-00955: name is already used by an existing object");
+    runEngineSql(db_, "ALTER TABLE main." + sqlName(from) + " RENAME TO " + sqlName(to),
+                 kErrStatementRejected);
 }
 
 bool TableChanges::truncateTable(const std::vector<Token> &t, std::size_t at) {
@@ -421,8 +412,9 @@ bool TableChanges::truncateTable(const std::vector<Token> &t, std::size_t at) {
     stored(table);
     // Oracle refuses while another table's enabled foreign key names it, rows or not.
     if (!referencingTables(table).empty())
-        refuse("ORA-02266: unique/primary keys in table referenced by enabled foreign keys");
-    exec(db_, "DELETE FROM main." + sqlName(table));
+        refuseStatement(
+            "ORA-02266: unique/primary keys in table referenced by enabled foreign keys");
+    runEngineSql(db_, "DELETE FROM main." + sqlName(table), kErrStatementRejected);
     return true;
 }
 
@@ -435,11 +427,11 @@ constexpr const char *kDisabledTable = "BM$DISABLED_CONSTRAINTS";
 bool TableChanges::forgetDisabled(const std::string &table, const std::string &name) {
     if (!mainTableExists(db_, kDisabledTable))
         return false;
-    exec(db_,
-         "DELETE FROM main." + quoteName(kDisabledTable) +
-             " WHERE upper(TABLE_NAME) = " + "upper(" + quoteString(table) + ")" +
-             (name.empty() ? std::string()
-                           : " AND upper(CONSTRAINT_NAME) = upper(" + quoteString(name) + ")"));
+    runEngineSql(db_, "DELETE FROM main." + quoteName(kDisabledTable) +
+                          " WHERE upper(TABLE_NAME) = " + "upper(" + quoteString(table) + ")" +
+                          (name.empty()
+                               ? std::string()
+                               : " AND upper(CONSTRAINT_NAME) = upper(" + quoteString(name) + ")"));
     return sqlite3_changes(db_) > 0;
 }
 
@@ -458,19 +450,24 @@ void TableChanges::switchConstraint(const std::string &table, const std::string 
                         name)
                      .empty())
                 return; // disabled already
-            refuse("ORA-02431: cannot disable constraint (" + name + ") - no such constraint");
+            refuseStatement("ORA-02431: cannot disable constraint (" + name +
+                            ") - no such constraint");
         }
         if (taken->key && !referencingTables(table).empty())
-            refuse("ORA-02297: cannot disable constraint (" + owner_ + "." + name +
-                   ") - dependencies exist");
+            refuseStatement("ORA-02297: cannot disable constraint (" + owner_ + "." + name +
+                            ") - dependencies exist");
         if (!mainTableExists(db_, kDisabledTable))
-            exec(db_, "CREATE TABLE " + kept +
-                          " (TABLE_NAME TEXT NOT NULL, CONSTRAINT_NAME TEXT NOT NULL, "
-                          "COLUMN_NAME TEXT NOT NULL, DEFINITION TEXT NOT NULL)");
+            runEngineSql(db_,
+                         "CREATE TABLE " + kept +
+                             " (TABLE_NAME TEXT NOT NULL, CONSTRAINT_NAME TEXT NOT NULL, "
+                             "COLUMN_NAME TEXT NOT NULL, DEFINITION TEXT NOT NULL)",
+                         kErrStatementRejected);
         rebuild.run();
-        exec(db_, "INSERT INTO " + kept + " VALUES (" + quoteString(s.definition.name) + ", " +
-                      quoteString(name) + ", " + quoteString(taken->column) + ", " +
-                      quoteString(taken->text) + ")");
+        runEngineSql(db_,
+                     "INSERT INTO " + kept + " VALUES (" + quoteString(s.definition.name) + ", " +
+                         quoteString(name) + ", " + quoteString(taken->column) + ", " +
+                         quoteString(taken->text) + ")",
+                     kErrStatementRejected);
         return;
     }
     // Enabled again: the rows there are now are checked, as Oracle validates them.
@@ -494,7 +491,7 @@ void TableChanges::switchConstraint(const std::string &table, const std::string 
                     upperAscii(storedName(words[1])) == upperAscii(name))
                     return;
             }
-        refuse("ORA-02430: cannot enable constraint (" + name + ") - no such constraint");
+        refuseStatement("ORA-02430: cannot enable constraint (" + name + ") - no such constraint");
     }
     const std::string columnName = found.front().substr(0, found.front().find('\x01'));
     const std::string text = found.front().substr(found.front().find('\x01') + 1);
@@ -513,7 +510,7 @@ void TableChanges::switchConstraint(const std::string &table, const std::string 
     } else {
         const int index = rebuild.changed.columnIndex(columnName);
         if (index < 0)
-            refuse("ORA-00904: \"" + columnName + "\": invalid identifier");
+            refuseStatement("ORA-00904: \"" + columnName + "\": invalid identifier");
         auto &definition = rebuild.changed.columns[std::size_t(index)].definition;
         definition += " " + text;
     }
@@ -572,18 +569,18 @@ bool TableChanges::dropTable(const std::vector<Token> &t, std::size_t at) {
     stored(table);
     const std::vector<std::string> children = referencingTables(table);
     if (!children.empty() && !cascade)
-        refuse("ORA-02449: unique/primary keys in table referenced by foreign keys");
+        refuseStatement("ORA-02449: unique/primary keys in table referenced by foreign keys");
     // CASCADE CONSTRAINTS: the foreign keys that name the table go first.
     for (const std::string &child : children)
         dropForeignKeysTo(child, table);
-    exec(db_, "PRAGMA foreign_keys = OFF");
+    runEngineSql(db_, "PRAGMA foreign_keys = OFF", kErrStatementRejected);
     try {
-        exec(db_, "DROP TABLE main." + sqlName(table));
+        runEngineSql(db_, "DROP TABLE main." + sqlName(table), kErrStatementRejected);
     } catch (...) {
         sqlite3_exec(db_, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
         throw;
     }
-    exec(db_, "PRAGMA foreign_keys = ON");
+    runEngineSql(db_, "PRAGMA foreign_keys = ON", kErrStatementRejected);
     forgetDisabled(table, {});
     return true;
 }
@@ -605,11 +602,13 @@ bool TableChanges::alterTable(const std::vector<Token> &t, std::size_t at) {
             const Stored s = stored(table);
             const std::string from = storedName(t[i + 2]), to = storedName(t[i + 4]);
             if (s.definition.columnIndex(from) < 0)
-                refuse("ORA-00904: \"" + from + "\": invalid identifier");
+                refuseStatement("ORA-00904: \"" + from + "\": invalid identifier");
             if (s.definition.columnIndex(to) >= 0)
-                refuse("ORA-00957: duplicate column name");
-            exec(db_, "ALTER TABLE main." + sqlName(table) + " RENAME COLUMN " + sqlName(from) +
-                          " TO " + sqlName(to));
+                refuseStatement("ORA-00957: duplicate column name");
+            runEngineSql(db_,
+                         "ALTER TABLE main." + sqlName(table) + " RENAME COLUMN " + sqlName(from) +
+                             " TO " + sqlName(to),
+                         kErrStatementRejected);
             return true;
         }
         return false;
@@ -638,8 +637,9 @@ bool TableChanges::alterTable(const std::vector<Token> &t, std::size_t at) {
         if (enable && !name.empty()) {
             if (k < t.size()) {
                 if (t[k].is("CASCADE"))
-                    refuse("DISABLE … CASCADE is not offered by the embedded engine: disable the "
-                           "foreign keys that name the key first.");
+                    refuseStatement(
+                        "DISABLE … CASCADE is not offered by the embedded engine: disable the "
+                        "foreign keys that name the key first.");
                 if (!t[k].is("KEEP") && !t[k].is("DROP"))
                     return false;
             }
@@ -660,12 +660,12 @@ bool TableChanges::alterTable(const std::vector<Token> &t, std::size_t at) {
     std::vector<std::pair<std::size_t, std::size_t>> items;
     if (action.is("ADD") || action.is("MODIFY")) {
         if (i + 1 >= t.size())
-            refuse("ORA-00904: : invalid identifier");
+            refuseStatement("ORA-00904: : invalid identifier");
         if (t[i + 1].isOp("(")) {
             std::size_t close = t.size();
             items = listItems(t, i + 1, close);
             if (close + 1 != t.size())
-                refuse("ORA-01735: invalid ALTER TABLE option");
+                refuseStatement("ORA-01735: invalid ALTER TABLE option");
         } else {
             items.emplace_back(i + 1, t.size());
         }
@@ -688,12 +688,13 @@ bool TableChanges::alterTable(const std::vector<Token> &t, std::size_t at) {
                 if (!item.clause.name.empty())
                     for (const auto &c : changed.constraints)
                         if (upperAscii(c.name) == upperAscii(item.clause.name))
-                            refuse("ORA-02264: name already used by an existing constraint");
+                            refuseStatement(
+                                "ORA-02264: name already used by an existing constraint");
                 if (rebuild.constraintKind == 'P')
                     for (const auto &c : changed.constraints)
                         for (const Token &w : c.tokens)
                             if (w.is("PRIMARY"))
-                                refuse("ORA-02260: table can have only one primary key");
+                                refuseStatement("ORA-02260: table can have only one primary key");
                 if (rebuild.constraintKind == 'P')
                     // A key's columns hold no nulls; SQLite's own keys would take them.
                     for (const std::string &name : constraintColumns(changed, item.clause)) {
@@ -701,13 +702,14 @@ bool TableChanges::alterTable(const std::vector<Token> &t, std::size_t at) {
                             column(db_, "SELECT count(*) FROM main." + sqlName(table) + " WHERE " +
                                             sqlName(name) + " IS NULL");
                         if (!nulls.empty() && nulls.front() != "0")
-                            refuse("ORA-01449: column contains NULL values; cannot alter to NOT "
-                                   "NULL");
+                            refuseStatement(
+                                "ORA-01449: column contains NULL values; cannot alter to NOT "
+                                "NULL");
                     }
                 changed.constraints.push_back(std::move(item.clause));
             } else {
                 if (changed.columnIndex(item.column.name) >= 0)
-                    refuse("ORA-01430: column being added already exists in table");
+                    refuseStatement("ORA-01430: column being added already exists in table");
                 const ColumnParts parts = columnParts(item.column.definition);
                 bool notNull = false, hasDefault = false;
                 for (const auto &[kind, text] : parts.clauses) {
@@ -727,11 +729,11 @@ bool TableChanges::alterTable(const std::vector<Token> &t, std::size_t at) {
     if (action.is("MODIFY")) {
         for (const auto &[first, last] : items) {
             if (first >= last)
-                refuse("ORA-00904: : invalid identifier");
+                refuseStatement("ORA-00904: : invalid identifier");
             const std::string name = storedName(t[first]);
             const int index = changed.columnIndex(name);
             if (index < 0)
-                refuse("ORA-00904: \"" + name + "\": invalid identifier");
+                refuseStatement("ORA-00904: \"" + name + "\": invalid identifier");
             auto &target = changed.columns[std::size_t(index)];
             ColumnParts now = columnParts(target.definition);
             // What the MODIFY says, read as the engine keeps a column.
@@ -747,8 +749,8 @@ bool TableChanges::alterTable(const std::vector<Token> &t, std::size_t at) {
                     const std::string newBase =
                         upperAscii(wanted.type.substr(0, wanted.type.find('(')));
                     if (oldBase != newBase)
-                        refuse("ORA-01439: column to be modified must be empty to change "
-                               "datatype");
+                        refuseStatement("ORA-01439: column to be modified must be empty to change "
+                                        "datatype");
                     const OracleColumnType from = oracleColumnType(now.type),
                                            to = oracleColumnType(wanted.type);
                     if (from.character && to.character) {
@@ -760,15 +762,17 @@ bool TableChanges::alterTable(const std::vector<Token> &t, std::size_t at) {
                             column(db_, "SELECT count(*) FROM main." + sqlName(table) + " WHERE " +
                                             length + " > " + std::to_string(to.charLength));
                         if (!tooLong.empty() && tooLong.front() != "0")
-                            refuse("ORA-01441: cannot decrease column length because some value "
-                                   "is too big");
+                            refuseStatement(
+                                "ORA-01441: cannot decrease column length because some value "
+                                "is too big");
                     } else if (!from.character && !to.character) {
                         const auto widest = [](long long v) { return v < 0 ? 1000 : v; };
                         if (widest(to.precision) < widest(from.precision) ||
                             (to.scale >= 0 ? to.scale : 1000) <
                                 (from.scale >= 0 ? from.scale : 1000))
-                            refuse("ORA-01440: column to be modified must be empty to decrease "
-                                   "precision or scale");
+                            refuseStatement(
+                                "ORA-01440: column to be modified must be empty to decrease "
+                                "precision or scale");
                     }
                 }
                 now.type = wanted.type;
@@ -787,8 +791,9 @@ bool TableChanges::alterTable(const std::vector<Token> &t, std::size_t at) {
                                                      : std::string();
                         for (const auto &clause : now.clauses)
                             if (clause.first == "NOT NULL")
-                                refuse("ORA-01442: column to be modified to NOT NULL is already "
-                                       "NOT NULL");
+                                refuseStatement(
+                                    "ORA-01442: column to be modified to NOT NULL is already "
+                                    "NOT NULL");
                     }
                     now.clauses.erase(std::remove_if(now.clauses.begin(), now.clauses.end(), same),
                                       now.clauses.end());
@@ -831,13 +836,15 @@ bool TableChanges::alterTable(const std::vector<Token> &t, std::size_t at) {
             // A constraint disabled earlier is dropped from where it waits.
             if (!primary && forgetDisabled(table, name))
                 return true;
-            refuse(primary ? "ORA-02441: Cannot drop nonexistent primary key"
-                           : "ORA-02443: Cannot drop constraint  - nonexistent constraint");
+            refuseStatement(primary
+                                ? "ORA-02441: Cannot drop nonexistent primary key"
+                                : "ORA-02443: Cannot drop constraint  - nonexistent constraint");
         }
         // A key other tables' foreign keys name stays, unless CASCADE drops those too.
         const bool key = primary || found->key;
         if (key && !cascade && !referencingTables(table).empty())
-            refuse("ORA-02273: this unique/primary key is referenced by some foreign keys");
+            refuseStatement(
+                "ORA-02273: this unique/primary key is referenced by some foreign keys");
         if (key && cascade)
             for (const std::string &child : referencingTables(table))
                 dropForeignKeysTo(child, table);
@@ -850,16 +857,16 @@ bool TableChanges::alterTable(const std::vector<Token> &t, std::size_t at) {
     for (const std::string &name : gone) {
         const int index = changed.columnIndex(name);
         if (index < 0)
-            refuse("ORA-00904: \"" + name + "\": invalid identifier");
+            refuseStatement("ORA-00904: \"" + name + "\": invalid identifier");
         if (changed.columns.size() == 1)
-            refuse("ORA-12983: cannot drop all columns in a table");
+            refuseStatement("ORA-12983: cannot drop all columns in a table");
         auto &constraints = changed.constraints;
         for (auto it = constraints.begin(); it != constraints.end();) {
             const auto columns = constraintColumns(changed, *it);
             if (std::find(columns.begin(), columns.end(), name) == columns.end()) {
                 ++it;
             } else if (columns.size() > 1) {
-                refuse("ORA-12991: column is referenced in a multi-column constraint");
+                refuseStatement("ORA-12991: column is referenced in a multi-column constraint");
             } else {
                 it = constraints.erase(it);
             }

@@ -1,5 +1,6 @@
 #include "db/embedded/Views.h"
 
+#include "db/embedded/EngineStatements.h"
 #include "db/embedded/SyntaxErrors.h"
 #include "sql/AppError.h"
 
@@ -10,13 +11,8 @@ namespace bm::db {
 
 namespace {
 
-constexpr const char *kSource = "Brindlemark embedded engine";
 // Kept at the end of a read-only view's definition, where the file keeps its text.
 constexpr const char *kReadOnlyMark = "/* WITH READ ONLY */";
-
-[[noreturn]] void refuse(const std::string &message) {
-    throw AppError(kErrStatementRejected, kSource, message);
-}
 
 std::optional<std::string> objectOfName(sqlite3 *db, const std::string &name, std::string *sql) {
     sqlite3_stmt *stmt = nullptr;
@@ -24,7 +20,7 @@ std::optional<std::string> objectOfName(sqlite3 *db, const std::string &name, st
                            "SELECT type, sql FROM main.sqlite_master WHERE upper(name) = "
                            "upper(?1)",
                            -1, &stmt, nullptr) != SQLITE_OK)
-        throw AppError(kErrGeneral, kSource, sqlite3_errmsg(db));
+        throw AppError(kErrGeneral, kEngineSource, sqlite3_errmsg(db));
     sqlite3_bind_text(stmt, 1, name.c_str(), -1, SQLITE_TRANSIENT);
     std::optional<std::string> type;
     if (sqlite3_step(stmt) == SQLITE_ROW) {
@@ -34,15 +30,6 @@ std::optional<std::string> objectOfName(sqlite3 *db, const std::string &name, st
     }
     sqlite3_finalize(stmt);
     return type;
-}
-
-void exec(sqlite3 *db, const std::string &sql) {
-    char *message = nullptr;
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-        const std::string reason = message ? message : sqlite3_errmsg(db);
-        sqlite3_free(message);
-        throw AppError(kErrStatementRejected, kSource, reason);
-    }
 }
 
 } // namespace
@@ -98,26 +85,26 @@ bool runCreateView(sqlite3 *db, const std::vector<Token> &tokens, const DialectC
 
     const std::optional<std::string> existing = objectOfName(db, name, nullptr);
     if (existing && (*existing != "view" || !replace))
-        refuse("ORA-00955: name is already used by an existing object");
-    exec(db, "SAVEPOINT bm_view");
+        refuseStatement("ORA-00955: name is already used by an existing object");
+    runEngineSql(db, "SAVEPOINT bm_view", kErrStatementRejected);
     try {
         if (existing)
-            exec(db, "DROP VIEW main." + sqlName(name));
+            runEngineSql(db, "DROP VIEW main." + sqlName(name), kErrStatementRejected);
         // Made as any statement is, so that a fault in the query is said in Oracle's words.
         sqlite3_stmt *stmt = nullptr;
         if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
             const std::string message = sqlite3_errmsg(db);
             const int offset = sqlite3_error_offset(db);
             sqlite3_finalize(stmt);
-            refuse(message.ends_with("syntax error") || message == "incomplete input"
-                       ? oracleSyntaxError(sql, offset, message)
-                       : oracleMessage(message));
+            refuseStatement(message.ends_with("syntax error") || message == "incomplete input"
+                                ? oracleSyntaxError(sql, offset, message)
+                                : oracleMessage(message));
         }
         const int rc = sqlite3_step(stmt);
         sqlite3_finalize(stmt);
         if (rc != SQLITE_DONE)
-            refuse(oracleMessage(sqlite3_errmsg(db)));
-        exec(db, "RELEASE bm_view");
+            refuseStatement(oracleMessage(sqlite3_errmsg(db)));
+        runEngineSql(db, "RELEASE bm_view", kErrStatementRejected);
     } catch (...) {
         sqlite3_exec(db, "ROLLBACK TO bm_view; RELEASE bm_view", nullptr, nullptr, nullptr);
         throw;
