@@ -16,20 +16,8 @@ namespace {
 // The first value of a query with one or two text parameters, or nothing.
 std::optional<std::string> lookup(sqlite3 *db, const char *sql, const std::string &a,
                                   const std::string &b = {}) {
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
-        throw AppError(kErrGeneral, kEngineSource, sqlite3_errmsg(db));
-    sqlite3_bind_text(stmt, 1, a.c_str(), -1, SQLITE_TRANSIENT);
-    if (sqlite3_bind_parameter_count(stmt) > 1)
-        sqlite3_bind_text(stmt, 2, b.c_str(), -1, SQLITE_TRANSIENT);
-    const int rc = sqlite3_step(stmt);
-    std::optional<std::string> value;
-    if (rc == SQLITE_ROW)
-        value = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        throw AppError(kErrGeneral, kEngineSource, sqlite3_errmsg(db));
-    return value;
+    const std::vector<std::string> values = queryColumn(db, sql, a, b);
+    return values.empty() ? std::nullopt : std::optional<std::string>(values.front());
 }
 
 } // namespace

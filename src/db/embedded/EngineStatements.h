@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <sqlite3.h>
 #include <string>
+#include <vector>
 
 namespace bm::db {
 
@@ -26,6 +27,31 @@ inline void runEngineSql(sqlite3 *db, const std::string &sql, std::int32_t numbe
         sqlite3_free(message);
         throw AppError(number, kEngineSource, reason);
     }
+}
+
+// The first column of every row of the engine's own query, as text (null as empty), with the
+// texts given bound to its parameters in order.
+inline std::vector<std::string> queryColumn(sqlite3 *db, const std::string &sql,
+                                            const std::string &first = {},
+                                            const std::string &second = {}) {
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
+        throw AppError(kErrGeneral, kEngineSource, sqlite3_errmsg(db));
+    const int parameters = sqlite3_bind_parameter_count(stmt);
+    if (parameters >= 1)
+        sqlite3_bind_text(stmt, 1, first.c_str(), -1, SQLITE_TRANSIENT);
+    if (parameters >= 2)
+        sqlite3_bind_text(stmt, 2, second.c_str(), -1, SQLITE_TRANSIENT);
+    std::vector<std::string> values;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
+        values.emplace_back(text ? text : "");
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE)
+        throw AppError(kErrGeneral, kEngineSource, sqlite3_errmsg(db));
+    return values;
 }
 
 } // namespace bm::db

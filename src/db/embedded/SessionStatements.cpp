@@ -13,16 +13,11 @@ using namespace bm::sql;
 namespace {
 
 bool tableExists(sqlite3 *db, const std::string &name) {
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(db,
-                           "SELECT 1 FROM main.sqlite_master WHERE type = 'table' AND upper(name) "
-                           "= upper(?1)",
-                           -1, &stmt, nullptr) != SQLITE_OK)
-        throw AppError(kErrGeneral, kEngineSource, sqlite3_errmsg(db));
-    sqlite3_bind_text(stmt, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-    const bool found = sqlite3_step(stmt) == SQLITE_ROW;
-    sqlite3_finalize(stmt);
-    return found;
+    return !queryColumn(db,
+                        "SELECT 1 FROM main.sqlite_master WHERE type = 'table' AND upper(name) = "
+                        "upper(?1)",
+                        name)
+                .empty();
 }
 
 // A setting's value as written: a literal's text, a word in capitals.

@@ -14,25 +14,6 @@ namespace bm::db {
 
 namespace {
 
-// The rows of a one-column query, as text.
-std::vector<std::string> column(sqlite3 *db, const std::string &sql, const std::string &bind = {}) {
-    sqlite3_stmt *stmt = nullptr;
-    std::vector<std::string> values;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
-        throw AppError(kErrGeneral, kEngineSource, sqlite3_errmsg(db));
-    if (!bind.empty())
-        sqlite3_bind_text(stmt, 1, bind.c_str(), -1, SQLITE_TRANSIENT);
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
-        values.emplace_back(text ? text : "");
-    }
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_DONE)
-        throw AppError(kErrGeneral, kEngineSource, sqlite3_errmsg(db));
-    return values;
-}
-
 // The significant tokens of a statement, without its closing ";".
 std::vector<Token> significant(const std::vector<Token> &tokens) {
     std::vector<Token> out;
@@ -214,24 +195,25 @@ struct TableChanges::Item {
 };
 
 TableChanges::Stored TableChanges::stored(const std::string &table) const {
-    const auto sql = column(db_,
-                            "SELECT sql FROM main.sqlite_master WHERE type = 'table' AND "
-                            "upper(name) = upper(?1)",
-                            table);
+    const auto sql = queryColumn(db_,
+                                 "SELECT sql FROM main.sqlite_master WHERE type = 'table' AND "
+                                 "upper(name) = upper(?1)",
+                                 table);
     if (sql.empty())
         refuseStatement("ORA-00942: table or view does not exist");
     auto definition = parseTableDefinition(sql.front());
     if (!definition)
         refuseStatement("ORA-00942: table or view does not exist");
     Stored s{std::move(*definition), {}, {}};
-    s.indexes = column(db_,
-                       "SELECT sql FROM main.sqlite_master WHERE type = 'index' AND sql IS NOT "
-                       "NULL AND upper(tbl_name) = upper(?1)",
-                       table);
-    s.triggers = column(db_,
-                        "SELECT sql FROM main.sqlite_master WHERE type = 'trigger' AND "
-                        "upper(tbl_name) = upper(?1)",
-                        table);
+    s.indexes =
+        queryColumn(db_,
+                    "SELECT sql FROM main.sqlite_master WHERE type = 'index' AND sql IS NOT "
+                    "NULL AND upper(tbl_name) = upper(?1)",
+                    table);
+    s.triggers = queryColumn(db_,
+                             "SELECT sql FROM main.sqlite_master WHERE type = 'trigger' AND "
+                             "upper(tbl_name) = upper(?1)",
+                             table);
     return s;
 }
 
@@ -254,11 +236,13 @@ TableChanges::Item TableChanges::translatedItem(const std::string &oracleText) c
 
 std::vector<std::string> TableChanges::referencingTables(const std::string &table) const {
     std::vector<std::string> tables;
-    for (const std::string &name : column(db_, "SELECT name FROM main.sqlite_master WHERE type = "
-                                               "'table' AND name NOT LIKE 'sqlite%'")) {
+    for (const std::string &name :
+         queryColumn(db_, "SELECT name FROM main.sqlite_master WHERE type = "
+                          "'table' AND name NOT LIKE 'sqlite%'")) {
         if (upperAscii(name) == upperAscii(table))
             continue;
-        const auto sql = column(db_, "SELECT sql FROM main.sqlite_master WHERE name = ?1", name);
+        const auto sql =
+            queryColumn(db_, "SELECT sql FROM main.sqlite_master WHERE name = ?1", name);
         const std::vector<Token> t = significant(tokenize(sql.empty() ? "" : sql.front()));
         for (std::size_t i = 0; i + 1 < t.size(); ++i)
             if (t[i].is("REFERENCES") && upperAscii(storedName(t[i + 1])) == upperAscii(table)) {
@@ -334,7 +318,7 @@ struct TableChanges::Rebuild {
                         "ORA-01758: table must be empty to add mandatory (NOT NULL) column");
                 refuseStatement(validationMessage(reason, owner, constraintName, constraintKind));
             }
-        } else if (!column(db, "SELECT 1 FROM main." + sqlName(name) + " LIMIT 1").empty() &&
+        } else if (!queryColumn(db, "SELECT 1 FROM main." + sqlName(name) + " LIMIT 1").empty() &&
                    addingMandatoryColumn) {
             refuseStatement("ORA-01758: table must be empty to add mandatory (NOT NULL) column");
         }
@@ -358,7 +342,7 @@ struct TableChanges::Rebuild {
         // of its parent is refused as Oracle refuses it.
         std::vector<std::string> orphans;
         try {
-            orphans = column(db, "SELECT count(*) FROM pragma_foreign_key_check(?1)", name);
+            orphans = queryColumn(db, "SELECT count(*) FROM pragma_foreign_key_check(?1)", name);
         } catch (const AppError &e) {
             if (e.description().starts_with("foreign key mismatch"))
                 refuseStatement(
@@ -378,9 +362,10 @@ bool TableChanges::run(const std::vector<Token> &tokens, std::int64_t &rows) {
     // Only the file's own tables: the session's temporary ones (its plan table) and names that
     // are none are left to the engine, which says what Oracle says of them.
     const std::size_t named = t[0].is("RENAME") ? 1 : 2;
-    if (column(db_,
-               "SELECT 1 FROM main.sqlite_master WHERE type = 'table' AND upper(name) = upper(?1)",
-               storedName(t[named]))
+    if (queryColumn(
+            db_,
+            "SELECT 1 FROM main.sqlite_master WHERE type = 'table' AND upper(name) = upper(?1)",
+            storedName(t[named]))
             .empty())
         return false;
     rows = 0;
@@ -399,7 +384,8 @@ bool TableChanges::run(const std::vector<Token> &tokens, std::int64_t &rows) {
 
 void TableChanges::renameTable(const std::string &from, const std::string &to) {
     stored(from); // ORA-00942 when there is none
-    if (!column(db_, "SELECT 1 FROM main.sqlite_master WHERE upper(name) = upper(?1)", to).empty())
+    if (!queryColumn(db_, "SELECT 1 FROM main.sqlite_master WHERE upper(name) = upper(?1)", to)
+             .empty())
         refuseStatement("ORA-00955: name is already used by an existing object");
     runEngineSql(db_, "ALTER TABLE main." + sqlName(from) + " RENAME TO " + sqlName(to),
                  kErrStatementRejected);
@@ -446,8 +432,9 @@ void TableChanges::switchConstraint(const std::string &table, const std::string 
         const std::optional<TakenConstraint> taken = takeConstraint(rebuild.changed, name, false);
         if (!taken) {
             if (mainTableExists(db_, kDisabledTable) &&
-                !column(db_, "SELECT 1 FROM " + kept + " WHERE upper(CONSTRAINT_NAME) = upper(?1)",
-                        name)
+                !queryColumn(db_,
+                             "SELECT 1 FROM " + kept + " WHERE upper(CONSTRAINT_NAME) = upper(?1)",
+                             name)
                      .empty())
                 return; // disabled already
             refuseStatement("ORA-02431: cannot disable constraint (" + name +
@@ -473,12 +460,12 @@ void TableChanges::switchConstraint(const std::string &table, const std::string 
     // Enabled again: the rows there are now are checked, as Oracle validates them.
     std::vector<std::string> found;
     if (mainTableExists(db_, kDisabledTable))
-        found = column(db_,
-                       "SELECT COLUMN_NAME || char(1) || DEFINITION FROM " + kept +
-                           " WHERE upper(TABLE_NAME) = upper(?1) AND upper(CONSTRAINT_NAME) = "
-                           "upper(" +
-                           quoteString(name) + ")",
-                       table);
+        found = queryColumn(db_,
+                            "SELECT COLUMN_NAME || char(1) || DEFINITION FROM " + kept +
+                                " WHERE upper(TABLE_NAME) = upper(?1) AND upper(CONSTRAINT_NAME) = "
+                                "upper(" +
+                                quoteString(name) + ")",
+                            table);
     if (found.empty()) {
         // Enabled already, or none of that name.
         for (const auto &c : s.definition.constraints)
@@ -699,8 +686,8 @@ bool TableChanges::alterTable(const std::vector<Token> &t, std::size_t at) {
                     // A key's columns hold no nulls; SQLite's own keys would take them.
                     for (const std::string &name : constraintColumns(changed, item.clause)) {
                         const auto nulls =
-                            column(db_, "SELECT count(*) FROM main." + sqlName(table) + " WHERE " +
-                                            sqlName(name) + " IS NULL");
+                            queryColumn(db_, "SELECT count(*) FROM main." + sqlName(table) +
+                                                 " WHERE " + sqlName(name) + " IS NULL");
                         if (!nulls.empty() && nulls.front() != "0")
                             refuseStatement(
                                 "ORA-01449: column contains NULL values; cannot alter to NOT "
@@ -741,8 +728,8 @@ bool TableChanges::alterTable(const std::vector<Token> &t, std::size_t at) {
                 translatedItem(sqlName(name) + " " + textOf(t, first + 1, last)).column.definition);
             const bool typeChanges = !wanted.type.empty() && wanted.type != now.type;
             if (typeChanges) {
-                const auto filled =
-                    column(db_, "SELECT count(" + sqlName(name) + ") FROM main." + sqlName(table));
+                const auto filled = queryColumn(db_, "SELECT count(" + sqlName(name) +
+                                                         ") FROM main." + sqlName(table));
                 if (!filled.empty() && filled.front() != "0") {
                     // Oracle changes a filled column only to a wider one of its kind.
                     const std::string oldBase = upperAscii(now.type.substr(0, now.type.find('(')));
@@ -758,9 +745,9 @@ bool TableChanges::alterTable(const std::vector<Token> &t, std::size_t at) {
                         const std::string length =
                             to.inCharacters ? "length(" + sqlName(name) + ")"
                                             : "length(CAST(" + sqlName(name) + " AS BLOB))";
-                        const auto tooLong =
-                            column(db_, "SELECT count(*) FROM main." + sqlName(table) + " WHERE " +
-                                            length + " > " + std::to_string(to.charLength));
+                        const auto tooLong = queryColumn(
+                            db_, "SELECT count(*) FROM main." + sqlName(table) + " WHERE " +
+                                     length + " > " + std::to_string(to.charLength));
                         if (!tooLong.empty() && tooLong.front() != "0")
                             refuseStatement(
                                 "ORA-01441: cannot decrease column length because some value "

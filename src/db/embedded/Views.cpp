@@ -15,21 +15,17 @@ namespace {
 constexpr const char *kReadOnlyMark = "/* WITH READ ONLY */";
 
 std::optional<std::string> objectOfName(sqlite3 *db, const std::string &name, std::string *sql) {
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(db,
-                           "SELECT type, sql FROM main.sqlite_master WHERE upper(name) = "
-                           "upper(?1)",
-                           -1, &stmt, nullptr) != SQLITE_OK)
-        throw AppError(kErrGeneral, kEngineSource, sqlite3_errmsg(db));
-    sqlite3_bind_text(stmt, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-    std::optional<std::string> type;
-    if (sqlite3_step(stmt) == SQLITE_ROW) {
-        type = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
-        if (sql && sqlite3_column_text(stmt, 1))
-            *sql = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1));
-    }
-    sqlite3_finalize(stmt);
-    return type;
+    const std::vector<std::string> rows =
+        queryColumn(db,
+                    "SELECT type || char(1) || coalesce(sql, '') FROM main.sqlite_master WHERE "
+                    "upper(name) = upper(?1)",
+                    name);
+    if (rows.empty())
+        return std::nullopt;
+    const std::size_t mark = rows.front().find('\x01');
+    if (sql)
+        *sql = rows.front().substr(mark + 1);
+    return rows.front().substr(0, mark);
 }
 
 } // namespace
