@@ -185,7 +185,11 @@ private slots:
                  QString("0"));
         QCOMPARE(answer("ALTER TABLE countries DROP COLUMN area"),
                  QString("error: ORA-12991: column is referenced in a multi-column constraint"));
-        QCOMPARE(answer("ALTER TABLE countries DROP CONSTRAINT two_uk"), QString("0"));
+        QCOMPARE(answer("ALTER TABLE countries DROP COLUMN area CASCADE CONSTRAINTS"),
+                 QString("0"));
+        QCOMPARE(answer("SELECT COUNT(*) FROM user_constraints WHERE constraint_name = 'TWO_UK'"),
+                 QString("0"));
+        QCOMPARE(answer("ALTER TABLE countries ADD (area NUMBER)"), QString("0"));
         QCOMPARE(answer("ALTER TABLE countries DROP (name, area)"), QString("0"));
         QCOMPARE(answer("SELECT COUNT(*) FROM user_indexes WHERE table_name = 'COUNTRIES'"),
                  QString("0"));
@@ -212,6 +216,8 @@ private slots:
         QCOMPARE(answer("ALTER TABLE regions DROP PRIMARY KEY"),
                  QString("error: ORA-02273: this unique/primary key is referenced by some foreign "
                          "keys"));
+        QCOMPARE(answer("ALTER TABLE regions DROP COLUMN region_id"),
+                 QString("error: ORA-12992: cannot drop parent key column"));
         QCOMPARE(answer("RENAME regions TO areas"), QString("0"));
         QCOMPARE(answer("INSERT INTO countries VALUES ('YY', 'Elsewhere', 40, 1)").left(16),
                  QString("error: ORA-02291"));

@@ -802,6 +802,8 @@ bool TableChanges::alterTable(const std::vector<Token> &t, std::size_t at) {
     if (i + 1 >= t.size())
         return false;
     std::vector<std::string> gone;
+    const bool cascade =
+        t.size() >= 2 && t[t.size() - 2].is("CASCADE") && t.back().is("CONSTRAINTS");
     if (t[i + 1].is("COLUMN") && i + 2 < t.size()) {
         gone.push_back(storedName(t[i + 2]));
         if (i + 3 != t.size() &&
@@ -840,27 +842,41 @@ bool TableChanges::alterTable(const std::vector<Token> &t, std::size_t at) {
     } else {
         return false;
     }
-    // Columns go with the constraints on them alone; one in a key of several columns stays.
+    // Columns go with the constraints on them alone; one in a key of several columns stays,
+    // and so does a key column other tables' foreign keys name, unless CASCADE CONSTRAINTS
+    // takes those constraints too.
+    bool parentKey = false;
     for (const std::string &name : gone) {
         const int index = changed.columnIndex(name);
         if (index < 0)
             refuseStatement("ORA-00904: \"" + name + "\": invalid identifier");
         if (changed.columns.size() == 1)
             refuseStatement("ORA-12983: cannot drop all columns in a table");
+        for (const auto &[kind, text] :
+             columnParts(changed.columns[std::size_t(index)].definition).clauses)
+            parentKey = parentKey || kind == "PRIMARY" || kind == "UNIQUE";
         auto &constraints = changed.constraints;
         for (auto it = constraints.begin(); it != constraints.end();) {
             const auto columns = constraintColumns(changed, *it);
             if (std::find(columns.begin(), columns.end(), name) == columns.end()) {
                 ++it;
-            } else if (columns.size() > 1) {
-                refuseStatement("ORA-12991: column is referenced in a multi-column constraint");
-            } else {
-                it = constraints.erase(it);
+                continue;
             }
+            for (const Token &w : it->tokens)
+                parentKey = parentKey || w.is("PRIMARY") || w.is("UNIQUE");
+            if (columns.size() > 1 && !cascade)
+                refuseStatement("ORA-12991: column is referenced in a multi-column constraint");
+            it = constraints.erase(it);
         }
         changed.columns.erase(changed.columns.begin() + index);
         rebuild.sources.erase(rebuild.sources.begin() + index);
         rebuild.dropped.push_back(name);
+    }
+    if (parentKey && !referencingTables(table).empty()) {
+        if (!cascade)
+            refuseStatement("ORA-12992: cannot drop parent key column");
+        for (const std::string &child : referencingTables(table))
+            dropForeignKeysTo(child, table);
     }
     rebuild.run();
     return true;
