@@ -475,6 +475,21 @@ private slots:
         QCOMPARE(answer("INSERT INTO regions (region_name) VALUES ('None')").left(16),
                  QString("error: ORA-01400"));
     }
+
+    // JSON documents checked with IS JSON, in a BLOB and in text; a null passes, as in Oracle.
+    void jsonChecks() {
+        QCOMPARE(answer("CREATE TABLE docs (id NUMBER PRIMARY KEY, body BLOB CONSTRAINT "
+                        "body_json CHECK (body IS JSON), note VARCHAR2(100))"),
+                 QString("0"));
+        QCOMPARE(answer("INSERT INTO docs VALUES (1, UTL_RAW.CAST_TO_RAW('{\"a\": [1, 2]}'), "
+                        "'{\"b\": true}')"),
+                 QString("1"));
+        QCOMPARE(answer("INSERT INTO docs VALUES (2, NULL, 'plain')"), QString("1"));
+        QCOMPARE(answer("INSERT INTO docs VALUES (3, UTL_RAW.CAST_TO_RAW('{oops'), NULL)"),
+                 QString("error: ORA-02290: check constraint (SCOTT.BODY_JSON) violated"));
+        QCOMPARE(answer("SELECT id FROM docs WHERE note IS JSON"), QString("1"));
+        QCOMPARE(answer("SELECT d.id FROM docs d WHERE d.note IS NOT JSON STRICT"), QString("2"));
+    }
 };
 
 QTEST_MAIN(tst_table_changes)

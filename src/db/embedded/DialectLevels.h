@@ -86,6 +86,9 @@ void stripPhysicalClauses(std::vector<Token> &tokens);
 // ORA-32795 and ORA-32796 for GENERATED ALWAYS ones given or changed.
 void rewriteIdentityColumns(std::vector<Token> &tokens, const DialectContext &context);
 
+// expr IS [NOT] JSON: whether the text is a JSON document (null for a null).
+void rewriteIsJson(std::vector<Token> &tokens);
+
 // CAST to a number type rounds as Oracle's NUMBER does; done on the tokens.
 void rewriteNumberCasts(std::vector<Token> &tokens);
 

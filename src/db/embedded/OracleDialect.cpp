@@ -409,6 +409,7 @@ std::string translateStatement(std::vector<Token> tokens, const DialectContext &
                           Token{TokenKind::Word, "SELECT * FROM "});
     }
     removeForUpdate(tokens);
+    rewriteIsJson(tokens);
     rewriteIdentityColumns(tokens, context);
     rewriteTrim(tokens);
     rewriteNumberCasts(tokens);
