@@ -490,6 +490,25 @@ private slots:
         QCOMPARE(answer("SELECT id FROM docs WHERE note IS JSON"), QString("1"));
         QCOMPARE(answer("SELECT d.id FROM docs d WHERE d.note IS NOT JSON STRICT"), QString("2"));
     }
+
+    // A check without a name is named in its error as the dictionary names it.
+    void unnamedCheckInErrors() {
+        QCOMPARE(answer("CREATE TABLE ckt (a NUMBER CHECK (a > 0), b VARCHAR2(10) CHECK (b IS "
+                        "JSON))"),
+                 QString("0"));
+        const QString onA =
+            answer("SELECT constraint_name FROM user_constraints WHERE table_name = 'CKT' AND "
+                   "search_condition LIKE 'A%'");
+        const QString onB =
+            answer("SELECT constraint_name FROM user_constraints WHERE table_name = 'CKT' AND "
+                   "search_condition LIKE '%B%'");
+        QVERIFY(onA.startsWith("SYS_C") && onB.startsWith("SYS_C") && onA != onB);
+        const QStringList both{onA, onB};
+        QCOMPARE(answer("INSERT INTO ckt VALUES (-1, NULL)"),
+                 "error: ORA-02290: check constraint (SCOTT." + both[0] + ") violated");
+        QCOMPARE(answer("INSERT INTO ckt VALUES (1, 'text')"),
+                 "error: ORA-02290: check constraint (SCOTT." + both[1] + ") violated");
+    }
 };
 
 QTEST_MAIN(tst_table_changes)

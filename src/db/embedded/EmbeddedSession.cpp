@@ -4,10 +4,12 @@
 #include "db/embedded/ColumnFitTriggers.h"
 #include "db/embedded/Comments.h"
 #include "db/embedded/Dictionary.h"
+#include "db/embedded/EngineStatements.h"
 #include "db/embedded/ExplainPlan.h"
 #include "db/embedded/IdentityColumns.h"
 #include "db/embedded/OracleFunctions.h"
 #include "db/embedded/OracleNumber.h"
+#include "db/embedded/SchemaParser.h"
 #include "db/embedded/Sequences.h"
 #include "db/embedded/SessionRegistry.h"
 #include "db/embedded/SessionStatements.h"
@@ -525,6 +527,38 @@ std::string quotedPath(std::string_view dotted) {
 
 } // namespace
 
+std::string EmbeddedSession::checkConstraintName(const std::string &failed) const {
+    // A named constraint: SQLite gives its name. An unnamed one: SQLite gives its condition,
+    // and the name is the one the dictionary shows for the constraint of that condition.
+    const auto squeezed = [](std::string_view text) {
+        std::string out;
+        for (const char c : text)
+            if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
+                out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return out;
+    };
+    bool identifier = !failed.empty();
+    for (const char c : failed)
+        identifier = identifier && (std::isalnum(static_cast<unsigned char>(c)) || c == '_' ||
+                                    c == '$' || c == '#');
+    if (identifier || !db_)
+        return upperAscii(failed);
+    try {
+        for (const std::string &row :
+             queryColumn(db_, "SELECT name || char(1) || sql FROM main.sqlite_master WHERE "
+                              "type = 'table' AND sql IS NOT NULL")) {
+            const std::size_t mark = row.find('\x01');
+            for (const ParsedConstraint &c :
+                 parseConstraints(row.substr(0, mark), row.substr(mark + 1)))
+                if (c.type == 'C' && squeezed(c.condition) == squeezed(failed))
+                    return c.name;
+        }
+    } catch (const AppError &) {
+        // The file's schema could not be read: the condition names the constraint instead.
+    }
+    return upperAscii(failed);
+}
+
 std::string EmbeddedSession::oracleMessage(const std::string &message) const {
     // The engine's own words for the failures Oracle users know by their numbers.
     if (startsWith(message, "no such table: ") || startsWith(message, "no such view: "))
@@ -563,7 +597,7 @@ std::string EmbeddedSession::oracleMessage(const std::string &message) const {
                    : "ORA-02291: integrity constraint violated - parent key not found";
     if (startsWith(message, "CHECK constraint failed: "))
         return "ORA-02290: check constraint (" + upperAscii(userName_) + "." +
-               upperAscii(message.substr(25)) + ") violated";
+               checkConstraintName(message.substr(25)) + ") violated";
     if (message.find(" already exists") != std::string::npos &&
         (startsWith(message, "table ") || startsWith(message, "index ") ||
          startsWith(message, "view ") || startsWith(message, "trigger ")))

@@ -62,6 +62,8 @@ public:
     [[noreturn]] void raise(int code) const;
     // The engine's message as Oracle words it, where Oracle has a number for it.
     std::string oracleMessage(const std::string &message) const;
+    // The name of the CHECK constraint SQLite says failed (by its name or its condition).
+    std::string checkConstraintName(const std::string &failed) const;
 
     // The statement as SQLite runs it, rewritten once per text and schema version.
     const std::string &translated(std::string_view sql, const std::vector<Token> &tokens);
