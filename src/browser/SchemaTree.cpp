@@ -180,10 +180,12 @@ void SchemaTree::Load_Tables(QTreeWidgetItem *folder) {
                                                              {"Constraints", "TABLE_CONSTRAINTS"},
                                                              {"Triggers", "TABLE_TRIGGERS"}};
                    QList<QTreeWidgetItem *> batch;
+                   QHash<QString, QString> keys; // table name -> its node's key
                    for (; !rows.eof(); rows.moveNext()) {
                        const QString name = fieldText(rows, "TABLE_NAME");
-                       QTreeWidgetItem *table =
-                           nodes_.make(Set_Node_Key(name), name, "table", "TABLE");
+                       const QString key = Set_Node_Key(name);
+                       keys.insert(name, key);
+                       QTreeWidgetItem *table = nodes_.make(key, name, "table", "TABLE");
                        for (const auto &f : kFolders) {
                            QTreeWidgetItem *sub =
                                nodes_.add(table, Set_Node_Key(f[0]), f[0], "folderclosed", f[1]);
@@ -191,8 +193,34 @@ void SchemaTree::Load_Tables(QTreeWidgetItem *folder) {
                        }
                        batch.append(table);
                    }
+                   if (!keys.isEmpty())
+                       showTableComments(keys);
                    return batch;
                });
+}
+
+void SchemaTree::showTableComments(const QHash<QString, QString> &keys) {
+    // The tables' comments (COMMENT ON TABLE) as their nodes' tooltips, read after the tables.
+    BackgroundRead job;
+    job.sql = "SELECT TABLE_NAME, COMMENTS FROM USER_TAB_COMMENTS WHERE COMMENTS IS NOT NULL";
+    job.label = "..SchemaTree.showTableComments";
+    job.done = [this, keys](std::shared_ptr<bm::db::Recordset> rows) {
+        for (; !rows->eof(); rows->moveNext()) {
+            const auto key = keys.constFind(fieldText(*rows, "TABLE_NAME"));
+            if (key == keys.constEnd())
+                continue;
+            if (QTreeWidgetItem *node = nodes_.find(*key)) {
+                const QString comment = fieldText(*rows, "COMMENTS");
+                node->setToolTip(0, comment);
+                node->setData(0, Qt::AccessibleDescriptionRole, comment);
+            }
+        }
+    };
+    job.failed = [this](const bm::AppError &error) {
+        emit status("The tables' comments could not be read: " +
+                    QString::fromStdString(error.description()));
+    };
+    readInBackground(this, std::move(job));
 }
 
 void SchemaTree::Load_Views(QTreeWidgetItem *folder) {

@@ -32,6 +32,8 @@ public:
     void Initialise_Schema_Tree();
     void trvObjects_Expand(QTreeWidgetItem *node);
     void Load_Tables(QTreeWidgetItem *folder);
+    // The tables' comments as their nodes' tooltips (table name -> node key).
+    void showTableComments(const QHash<QString, QString> &keys);
     void Load_Views(QTreeWidgetItem *folder);
     void Load_Sessions(QTreeWidgetItem *folder);
     void Load_TableColumns(QTreeWidgetItem *folder, const QString &table);

@@ -162,6 +162,18 @@ private slots:
         QVERIFY(prompt.messages.isEmpty() && prompt.dialogs == QStringList{"frmLogin"});
     }
 
+    // A table's comment is its node's tooltip, for the mouse and a screen reader.
+    void tableCommentsAsTooltips() {
+        cnDatabase->execute("COMMENT ON TABLE dept IS 'Departments of the company'");
+        QTreeWidgetItem *tables = folder(0);
+        expand(tables);
+        QTreeWidgetItem *dept = child(tables, "DEPT");
+        QTRY_COMPARE(dept->toolTip(0), QString("Departments of the company"));
+        QCOMPARE(dept->data(0, Qt::AccessibleDescriptionRole).toString(),
+                 QString("Departments of the company"));
+        QCOMPARE(child(tables, "EMP")->toolTip(0), QString());
+    }
+
     // Expanding again reads the dictionary again; Refresh re-expands what was expanded.
     void expandAgainAndRefresh() {
         QTreeWidgetItem *tables = folder(0);
