@@ -354,6 +354,12 @@ private slots:
         QCOMPARE(cells(sql), expected);
     }
 
+    // A column of a literal in alternative quoting is headed by the literal as it was typed.
+    void alternativeQuoteHeading() {
+        const auto rows = session->query("SELECT q'[it's]' FROM dual", 0);
+        QCOMPARE(QString::fromStdString(rows->fieldName(0)), QString("Q'[IT'S]'"));
+    }
+
     void updateWithArithmetic() {
         session->execute("UPDATE emp SET sal = sal + 100, hiredate = hiredate + 1 "
                          "WHERE ename = 'KING'");

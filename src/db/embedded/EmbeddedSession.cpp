@@ -937,7 +937,11 @@ std::unique_ptr<Cursor> EmbeddedSession::openRead(std::string_view sql,
     std::vector<Field> fields(columns);
     // Headings as the database reports them: the select list as written, in upper case
     // unless quoted, rather than the text the engine actually ran.
-    const std::vector<std::string> headings = selectListHeadings(tokens);
+    // (from the statement as written: a q'[…]' literal heads its column as it was typed)
+    const bool alternativeQuotes =
+        sql.find("q'") != std::string_view::npos || sql.find("Q'") != std::string_view::npos;
+    const std::vector<std::string> headings =
+        selectListHeadings(alternativeQuotes ? tokenize(sql) : tokens);
     for (int i = 0; i < columns; ++i) {
         const std::string name = sqlite3_column_name(stmt, i);
         bool quoted = false;
