@@ -417,9 +417,9 @@ private slots:
         QCOMPARE(answer("SELECT table_name, column_name, generation_type FROM "
                         "user_tab_identity_cols ORDER BY 1"),
                  QString("ITEMS,ITEM_ID,BY DEFAULT|ORDERS,ORDER_ID,ALWAYS"));
-        QCOMPARE(answer("SELECT column_name, nullable, identity_column FROM user_tab_columns "
-                        "WHERE table_name = 'ITEMS' ORDER BY column_id"),
-                 QString("ITEM_ID,N,YES|NAME,Y,NO"));
+        QCOMPARE(answer("SELECT nullable FROM user_tab_columns WHERE table_name = 'ITEMS' AND "
+                        "column_name = 'ITEM_ID'"),
+                 QString("N"));
         QCOMPARE(answer("DROP TABLE orders"), QString("0"));
         QCOMPARE(answer("SELECT COUNT(*) FROM user_sequences WHERE sequence_name LIKE "
                         "'ISEQ$$_ORDERS%'"),

@@ -202,8 +202,7 @@ void Dictionary::install() {
              "AS CHAR_COL_DECL_LENGTH, 'NO' AS GLOBAL_STATS, 'NO' AS USER_STATS, "
              "NULL AS AVG_COL_LEN, BM_CHAR_LENGTH(c.type) AS CHAR_LENGTH, "
              "BM_CHAR_USED(c.type) AS CHAR_USED, 'NO' AS V80_FMT_IMAGE, 'YES' AS DATA_UPGRADED, "
-             "NULL AS HISTOGRAM, CASE WHEN BM_IS_IDENTITY(m.name, c.name) THEN 'YES' ELSE 'NO' "
-             "END AS IDENTITY_COLUMN FROM main.sqlite_master m JOIN pragma_table_info(m.name) c "
+             "NULL AS HISTOGRAM FROM main.sqlite_master m JOIN pragma_table_info(m.name) c "
              "WHERE m.type IN ('table', 'view')" +
                  user);
 

@@ -1,7 +1,6 @@
 #include "db/embedded/IdentityColumns.h"
 
 #include "db/embedded/EngineStatements.h"
-#include "db/embedded/FunctionGuard.h"
 #include "db/embedded/SchemaVersion.h"
 #include "db/embedded/Sequences.h"
 #include "sql/AppError.h"
@@ -108,27 +107,7 @@ std::vector<IdentityColumn> takeIdentityClauses(std::vector<Token> &tokens) {
     return found;
 }
 
-namespace {
-
-// BM_IS_IDENTITY(table, column): whether the column is an identity column (for the dictionary).
-void isIdentityFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
-    const auto &identities = *static_cast<const IdentityColumns *>(sqlite3_user_data(ctx));
-    const auto text = [&](int i) {
-        const auto *value = reinterpret_cast<const char *>(sqlite3_value_text(argv[i]));
-        return std::string(value ? value : "");
-    };
-    const std::string column = upperAscii(text(1));
-    bool found = false;
-    for (const IdentityColumn &c : identities.of(text(0)))
-        found = found || upperAscii(c.column) == column;
-    sqlite3_result_int(ctx, found ? 1 : 0);
-}
-
-} // namespace
-
 void IdentityColumns::installView() {
-    sqlite3_create_function(db_, "BM_IS_IDENTITY", 2, SQLITE_UTF8, this,
-                            guarded<isIdentityFunction>, nullptr, nullptr);
     runEngineSql(db_, "DROP VIEW IF EXISTS temp.USER_TAB_IDENTITY_COLS");
     runEngineSql(db_, "DROP VIEW IF EXISTS temp.ALL_TAB_IDENTITY_COLS");
     if (mainTableExists(db_, "BM$IDENTITY"))
