@@ -764,10 +764,11 @@ bool TableChanges::alterTable(const std::vector<Token> &t, std::size_t at) {
                 }
                 now.type = wanted.type;
             }
-            for (const auto &[kind, text] : wanted.clauses) {
-                const auto same = [&](const auto &clause) {
-                    return clause.first == kind || (kind == "NULL" && clause.first == "NOT NULL") ||
-                           (kind == "NOT NULL" && clause.first == "NULL");
+            for (const auto &clause : wanted.clauses) {
+                const std::string &kind = clause.first, &text = clause.second;
+                const auto same = [&kind](const auto &held) {
+                    return held.first == kind || (kind == "NULL" && held.first == "NOT NULL") ||
+                           (kind == "NOT NULL" && held.first == "NULL");
                 };
                 if (kind == "NOT NULL" || kind == "NULL" || kind == "DEFAULT") {
                     if (kind == "NOT NULL") {
