@@ -172,6 +172,12 @@ private slots:
         QCOMPARE(answer("SELECT data_length, nullable FROM user_tab_columns WHERE table_name = "
                         "'COUNTRIES' AND column_name = 'COUNTRY_NAME'"),
                  QString("60,N"));
+        // To lengths in characters: the values fit, so the column changes.
+        QCOMPARE(answer("ALTER TABLE countries MODIFY (country_name VARCHAR2(8 CHAR))"),
+                 QString("0"));
+        QCOMPARE(answer("SELECT char_used, char_length FROM user_tab_columns WHERE table_name = "
+                        "'COUNTRIES' AND column_name = 'COUNTRY_NAME'"),
+                 QString("C,8"));
         QCOMPARE(answer("ALTER TABLE countries RENAME COLUMN country_name TO name"), QString("0"));
         QCOMPARE(answer("SELECT name FROM countries WHERE country_id = 'IT'"), QString("Italy"));
         QCOMPARE(answer("SELECT column_name FROM user_ind_columns WHERE index_name = "

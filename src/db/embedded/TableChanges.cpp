@@ -732,14 +732,17 @@ bool TableChanges::alterTable(const std::vector<Token> &t, std::size_t at) {
                                                          ") FROM main." + sqlName(table));
                 if (!filled.empty() && filled.front() != "0") {
                     // Oracle changes a filled column only to a wider one of its kind.
-                    const std::string oldBase = upperAscii(now.type.substr(0, now.type.find('(')));
-                    const std::string newBase =
-                        upperAscii(wanted.type.substr(0, wanted.type.find('(')));
-                    if (oldBase != newBase)
+                    // (A type in characters is kept quoted: "VARCHAR2(10 CHAR)".)
+                    const auto declared = [](const std::string &type) {
+                        return type.size() > 1 && type.front() == '"' && type.back() == '"'
+                                   ? type.substr(1, type.size() - 2)
+                                   : type;
+                    };
+                    const OracleColumnType from = oracleColumnType(declared(now.type)),
+                                           to = oracleColumnType(declared(wanted.type));
+                    if (from.dataType != to.dataType)
                         refuseStatement("ORA-01439: column to be modified must be empty to change "
                                         "datatype");
-                    const OracleColumnType from = oracleColumnType(now.type),
-                                           to = oracleColumnType(wanted.type);
                     if (from.character && to.character) {
                         // Shorter: every value must still fit.
                         const std::string length =
