@@ -380,7 +380,6 @@ private slots:
                         "OPTION CONSTRAINT region_v_ck"),
                  QString("0"));
         QCOMPARE(answer("SELECT id, name FROM region_v"), QString("2,Asia"));
-        QCOMPARE(answer("UPDATE region_v SET name = 'X'").left(16), QString("error: ORA-01732"));
         QVERIFY(answer("CREATE OR REPLACE VIEW region_v AS SELECT nothing FROM regions")
                     .startsWith("error: ORA-"));
         QCOMPARE(answer("SELECT id, name FROM region_v"), QString("2,Asia"));
@@ -390,6 +389,36 @@ private slots:
                  QString("error: ORA-00955: name is already used by an existing object"));
         QCOMPARE(answer("SELECT view_name FROM user_views WHERE view_name = 'REGION_V'"),
                  QString("REGION_V"));
+    }
+
+    // Rows change through a simple view, the count as Oracle gives it; WITH CHECK OPTION
+    // refuses a row the view would not show; a view of DISTINCT rows takes no change.
+    void changesThroughViews() {
+        QCOMPARE(answer("CREATE VIEW clerks (no, name, pay, dept) AS SELECT e.empno, e.ename, "
+                        "e.sal, e.deptno FROM emp e WHERE e.job = 'CLERK' WITH CHECK OPTION"),
+                 QString("0"));
+        QCOMPARE(answer("CREATE VIEW rich AS SELECT empno, ename, sal, job FROM emp WHERE sal > "
+                        "2000"),
+                 QString("0"));
+        QCOMPARE(answer("UPDATE clerks SET pay = pay + 100 WHERE dept = 20"), QString("2"));
+        QCOMPARE(answer("SELECT ename, sal FROM emp WHERE job = 'CLERK' AND deptno = 20 ORDER BY "
+                        "ename"),
+                 QString("ADAMS,1200|SMITH,900"));
+        QCOMPARE(answer("INSERT INTO clerks (no, name, pay, dept) VALUES (9001, 'NEW', 900, 10)"),
+                 QString("error: ORA-01402: view WITH CHECK OPTION where-clause violation"));
+        // Without CHECK OPTION a row may leave the view.
+        QCOMPARE(answer("UPDATE rich SET sal = 1000 WHERE ename = 'FORD'"), QString("1"));
+        QCOMPARE(answer("SELECT COUNT(*) FROM rich WHERE ename = 'FORD'"), QString("0"));
+        QCOMPARE(answer("INSERT INTO rich (empno, ename, sal, job) VALUES (9002, 'rich', 5000, "
+                        "'CLERK')"),
+                 QString("1"));
+        QCOMPARE(answer("SELECT ename, deptno FROM emp WHERE empno = 9002"),
+                 QString("RICH,(null)")); // the table's own trigger made the name capitals
+        QCOMPARE(answer("DELETE FROM rich WHERE empno = 9002"), QString("1"));
+        QCOMPARE(answer("SELECT COUNT(*) FROM emp"), QString("14"));
+        QCOMPARE(answer("CREATE VIEW jobs_v AS SELECT DISTINCT job FROM emp"), QString("0"));
+        QCOMPARE(answer("DELETE FROM jobs_v"),
+                 QString("error: ORA-01732: data manipulation operation not legal on this view"));
     }
 
     // Identity columns: values from a sequence of their own, as Oracle draws them.

@@ -16,6 +16,7 @@
 #include "db/embedded/SyntaxErrors.h"
 #include "db/embedded/TableChanges.h"
 #include "db/embedded/TimestampText.h"
+#include "db/embedded/ViewChanges.h"
 #include "db/embedded/Views.h"
 #include "sql/AppError.h"
 #include "sql/BindVariables.h"
@@ -225,6 +226,7 @@ EmbeddedSession::EmbeddedSession(const std::string &location, std::string userNa
     };
     tableChanges_ = std::make_unique<TableChanges>(db_, upperAscii(userName_), context_);
     comments_ = std::make_unique<Comments>(db_, upperAscii(userName_));
+    viewChanges_ = std::make_unique<ViewChanges>(db_);
     columnFits_ = std::make_unique<ColumnFitTriggers>(db_, userName_);
     try {
         dictionary_->install();
@@ -247,6 +249,7 @@ void EmbeddedSession::close() noexcept {
         sequences_.reset();
         tableChanges_.reset();
         comments_.reset();
+        viewChanges_.reset();
         identities_.reset();
         columnFits_.reset();
         sqlite3_finalize(schemaVersionQuery_);
@@ -746,6 +749,10 @@ bool EmbeddedSession::begin(std::string_view sql, std::vector<Token> &tokens, st
     if (startsWithWord(tokens, "INSERT") || startsWithWord(tokens, "UPDATE") ||
         startsWithWord(tokens, "MERGE"))
         columnFits_->refresh(schemaVersion());
+    // Writes through a view meet the view's triggers as the views are now.
+    if (startsWithWord(tokens, "INSERT") || startsWithWord(tokens, "UPDATE") ||
+        startsWithWord(tokens, "DELETE") || startsWithWord(tokens, "MERGE"))
+        viewChanges_->refresh(schemaVersion());
     // A read-only transaction takes no changes until it ends; DDL ends it.
     if (isDefinition(tokens))
         readOnlyTransaction_ = false;
@@ -804,13 +811,19 @@ std::int64_t EmbeddedSession::executeRead(std::string_view sql, const std::vecto
         return rows;
     const TransactionNote note{*this};
     StatementGuard guard{prepare(sql, tokens, binds)};
+    viewChanges_->startCounting();
     runToEnd(guard.stmt);
     recordIdentities();
     // SQLite keeps the count of the last write through DDL; a statement that writes no rows
     // changed none.
     const bool writesRows = statementVerb_ == "INSERT" || statementVerb_ == "UPDATE" ||
                             statementVerb_ == "DELETE" || statementVerb_ == "MERGE";
-    return writesRows ? sqlite3_changes64(db_) : 0;
+    if (!writesRows)
+        return 0;
+    // A write through a view changes its table's rows in the view's triggers, which SQLite
+    // does not count for the statement: the view rows the triggers changed are the count.
+    const std::int64_t changed = sqlite3_changes64(db_);
+    return changed == 0 ? viewChanges_->counted() : changed;
 }
 
 // The rows of one statement, stepped as they are fetched.

@@ -27,6 +27,7 @@ class Dictionary;
 class Sequences;
 class TableChanges;
 class Comments;
+class ViewChanges;
 class IdentityColumns;
 
 class EmbeddedSession : public Session {
@@ -131,6 +132,7 @@ private:
     std::unique_ptr<Sequences> sequences_;
     std::unique_ptr<TableChanges> tableChanges_;
     std::unique_ptr<Comments> comments_;
+    std::unique_ptr<ViewChanges> viewChanges_;
     std::unique_ptr<IdentityColumns> identities_;
     // Identity columns of the CREATE TABLE under way, kept once the table is made.
     std::vector<IdentityColumn> pendingIdentities_;

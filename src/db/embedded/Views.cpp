@@ -2,6 +2,7 @@
 
 #include "db/embedded/EngineStatements.h"
 #include "db/embedded/SyntaxErrors.h"
+#include "db/embedded/ViewChanges.h"
 #include "sql/AppError.h"
 
 #include <optional>
@@ -10,9 +11,6 @@
 namespace bm::db {
 
 namespace {
-
-// Kept at the end of a read-only view's definition, where the file keeps its text.
-constexpr const char *kReadOnlyMark = "/* WITH READ ONLY */";
 
 std::optional<std::string> objectOfName(sqlite3 *db, const std::string &name, std::string *sql) {
     const std::vector<std::string> rows =
@@ -57,7 +55,7 @@ bool runCreateView(sqlite3 *db, const std::vector<Token> &tokens, const DialectC
         view.push_back({TokenKind::Space, " ", 0});
     }
     std::size_t end = tokens.size();
-    bool readOnly = false;
+    bool readOnly = false, checkOption = false;
     int depth = 0;
     for (std::size_t i = at[k + 1]; i < tokens.size(); ++i) {
         if (tokens[i].isOp("("))
@@ -68,6 +66,7 @@ bool runCreateView(sqlite3 *db, const std::vector<Token> &tokens, const DialectC
         if (depth == 0 && tokens[i].is("WITH") && next < tokens.size() &&
             (tokens[next].is("READ") || tokens[next].is("CHECK"))) {
             readOnly = tokens[next].is("READ");
+            checkOption = tokens[next].is("CHECK");
             end = i;
             break;
         }
@@ -77,7 +76,9 @@ bool runCreateView(sqlite3 *db, const std::vector<Token> &tokens, const DialectC
             view.push_back(tokens[i]);
     std::string sql = translateStatement(view, context);
     if (readOnly)
-        sql += std::string(" ") + kReadOnlyMark;
+        sql += std::string(" ") + kReadOnlyViewMark;
+    if (checkOption)
+        sql += std::string(" ") + kCheckOptionViewMark;
 
     const std::optional<std::string> existing = objectOfName(db, name, nullptr);
     if (existing && (*existing != "view" || !replace))
@@ -111,10 +112,9 @@ bool runCreateView(sqlite3 *db, const std::vector<Token> &tokens, const DialectC
 std::string viewChangeRefusal(sqlite3 *db, const std::string &view) {
     std::string sql;
     objectOfName(db, view, &sql);
-    if (sql.find(kReadOnlyMark) != std::string::npos)
+    if (sql.find(kReadOnlyViewMark) != std::string::npos)
         return "ORA-42399: cannot perform a DML operation on a read-only view";
-    return "ORA-01732: data manipulation operation not legal on this view (the embedded engine "
-           "changes no rows through a view: change the table it reads)";
+    return "ORA-01732: data manipulation operation not legal on this view";
 }
 
 } // namespace bm::db

@@ -2,8 +2,8 @@
 
 // CREATE [OR REPLACE] [[NO]FORCE] [[NON]EDITIONABLE] VIEW … [WITH READ ONLY | WITH CHECK OPTION
 // [CONSTRAINT name]] on the embedded engine. A view replaced keeps its old definition when the
-// new one fails. The engine changes rows through no view: a read-only view says so as Oracle
-// does (ORA-42399), any other with ORA-01732 and the reason.
+// new one fails. Rows change through a simple view (see ViewChanges.h); a read-only view refuses
+// changes as Oracle does (ORA-42399), any other view with ORA-01732.
 
 #include "db/embedded/OracleDialect.h"
 
