@@ -544,6 +544,18 @@ private slots:
         QCOMPARE(answer("INSERT INTO ckt VALUES (1, 'text')"),
                  "error: ORA-02290: check constraint (SCOTT." + both[1] + ") violated");
     }
+
+    // A table whose foreign key names no key of its parent is not made.
+    void foreignKeyToNoKey() {
+        QCOMPARE(answer("CREATE TABLE towns (name VARCHAR2(20), region_id NUMBER REFERENCES "
+                        "regions (region_id))"),
+                 QString("error: ORA-02270: no matching unique or primary key for this "
+                         "column-list"));
+        QCOMPARE(answer("SELECT COUNT(*) FROM user_tables WHERE table_name = 'TOWNS'"),
+                 QString("0"));
+        QCOMPARE(answer("CREATE TABLE towns (name VARCHAR2(20), deptno NUMBER REFERENCES dept)"),
+                 QString("0"));
+    }
 };
 
 QTEST_MAIN(tst_table_changes)

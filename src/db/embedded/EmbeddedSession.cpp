@@ -727,6 +727,32 @@ void normaliseAlternativeQuotes(std::vector<Token> &tokens) {
 
 } // namespace
 
+void EmbeddedSession::checkNewTableKeys(const std::vector<Token> &tokens) {
+    const std::size_t first = significantFrom(tokens, 0);
+    const std::size_t second = significantFrom(tokens, first + 1);
+    if (second >= tokens.size() || !tokens[first].is("CREATE") || !tokens[second].is("TABLE"))
+        return;
+    // The table's name: the name before its column list ("IF NOT EXISTS" and a schema aside).
+    std::size_t open = second;
+    while (open < tokens.size() && !tokens[open].isOp("("))
+        ++open;
+    const std::size_t nameAt = significantBefore(tokens, open);
+    if (open >= tokens.size() || nameAt >= tokens.size())
+        return;
+    const std::string table = storedName(tokens[nameAt]);
+    // A foreign key must name a key of its parent: SQLite says so only at the first write,
+    // Oracle when the table is made, which then is not made.
+    try {
+        queryColumn(db_, "SELECT count(*) FROM pragma_foreign_key_check(?1)", table);
+    } catch (const AppError &e) {
+        if (!e.description().starts_with("foreign key mismatch"))
+            return; // a check of the keys alone: anything else is for the table's first use
+        runEngineSql(db_, "DROP TABLE IF EXISTS main." + sqlName(table));
+        throw AppError(kErrStatementRejected, kSource,
+                       "ORA-02270: no matching unique or primary key for this column-list");
+    }
+}
+
 void EmbeddedSession::recordIdentities() {
     if (pendingIdentities_.empty())
         return;
@@ -814,6 +840,7 @@ std::int64_t EmbeddedSession::executeRead(std::string_view sql, const std::vecto
     viewChanges_->startCounting();
     runToEnd(guard.stmt);
     recordIdentities();
+    checkNewTableKeys(tokens);
     // SQLite keeps the count of the last write through DDL; a statement that writes no rows
     // changed none.
     const bool writesRows = statementVerb_ == "INSERT" || statementVerb_ == "UPDATE" ||
@@ -945,6 +972,7 @@ std::unique_ptr<Cursor> EmbeddedSession::openRead(std::string_view sql,
     if (columns == 0) {
         runToEnd(stmt);
         recordIdentities();
+        checkNewTableKeys(tokens);
         return std::make_unique<NoRowsCursor>();
     }
     std::vector<Field> fields(columns);

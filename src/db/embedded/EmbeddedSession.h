@@ -137,6 +137,9 @@ private:
     // Identity columns of the CREATE TABLE under way, kept once the table is made.
     std::vector<IdentityColumn> pendingIdentities_;
     void recordIdentities();
+    // After CREATE TABLE: a foreign key that names no key of its parent unmakes the table
+    // (ORA-02270).
+    void checkNewTableKeys(const std::vector<Token> &tokens);
     std::unique_ptr<ColumnFitTriggers> columnFits_;
     std::atomic<bool> interrupted_{false};
     std::atomic<bool> waitingForLock_{false};
