@@ -1,6 +1,7 @@
 #include "db/embedded/ColumnFitTriggers.h"
 
 #include "db/embedded/ColumnFit.h"
+#include "db/embedded/EngineStatements.h"
 #include "sql/AppError.h"
 #include "sql/SqlTokenizer.h"
 
@@ -17,11 +18,6 @@ namespace {
 
 constexpr const char *kSource = "Brindlemark embedded engine";
 
-std::string text(sqlite3_stmt *stmt, int column) {
-    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
-    return p ? p : "";
-}
-
 void exec(sqlite3 *db, const std::string &sql) {
     char *message = nullptr;
     if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
@@ -30,17 +26,6 @@ void exec(sqlite3 *db, const std::string &sql) {
         throw AppError(kErrGeneral, kSource,
                        "The column type checks could not be set up: " + reason);
     }
-}
-
-std::vector<std::pair<std::string, std::string>> rows(sqlite3 *db, const std::string &sql) {
-    std::vector<std::pair<std::string, std::string>> out;
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
-        throw AppError(kErrGeneral, kSource, sqlite3_errmsg(db));
-    while (sqlite3_step(stmt) == SQLITE_ROW)
-        out.emplace_back(text(stmt, 0), text(stmt, 1));
-    sqlite3_finalize(stmt);
-    return out;
 }
 
 std::string triggerName(const std::string &kind, const std::string &table) {
@@ -55,8 +40,9 @@ std::vector<std::string> keyGuards(sqlite3 *db, const std::string &table, const 
                                    bool update, bool rowid) {
     std::vector<std::string> guards;
     const std::string path = "\"" + upperAscii(owner) + "\".\"" + upperAscii(table) + "\".\"";
-    for (const auto &[column, pk] : rows(db, "SELECT name, pk FROM pragma_table_info(" +
-                                                 quoteString(table) + ", 'main') WHERE pk > 0")) {
+    for (const std::vector<std::string> &row :
+         queryRows(db, "SELECT name FROM pragma_table_info(?1, 'main') WHERE pk > 0", table)) {
+        const std::string &column = row[0];
         const std::string message =
             update ? "ORA-01407: cannot update (" + path + upperAscii(column) + "\") to NULL"
                    : "ORA-01400: cannot insert NULL into (" + path + upperAscii(column) + "\")";
@@ -65,13 +51,13 @@ std::vector<std::string> keyGuards(sqlite3 *db, const std::string &table, const 
     }
     if (!rowid)
         return guards;
-    for (const auto &[index, columnList] :
-         rows(db, "SELECT il.name, (SELECT group_concat(name, char(31)) FROM pragma_index_info("
-                  "il.name, 'main')) FROM pragma_index_list(" +
-                      quoteString(table) +
-                      ", 'main') il WHERE il.\"unique\" = 1 AND "
-                      "(SELECT count(*) FROM pragma_index_info(il.name, "
-                      "'main')) > 1")) {
+    for (const std::vector<std::string> &row :
+         queryRows(db,
+                   "SELECT (SELECT group_concat(name, char(31)) FROM pragma_index_info("
+                   "il.name, 'main')) FROM pragma_index_list(?1, 'main') il WHERE il.\"unique\" "
+                   "= 1 AND (SELECT count(*) FROM pragma_index_info(il.name, 'main')) > 1",
+                   table)) {
+        const std::string &columnList = row[0]; // the unique index's columns
         std::vector<std::string> columns;
         for (std::size_t at = 0; at <= columnList.size();) {
             const std::size_t end = std::min(columnList.find('\x1f', at), columnList.size());
@@ -104,13 +90,13 @@ void ColumnFitTriggers::refresh(long long version) {
     if (version == schemaVersion_)
         return;
     std::map<std::string, std::string> now;
-    for (auto &[name, sql] :
-         rows(db_, "SELECT name, sql FROM main.sqlite_master t WHERE type = 'table' AND name "
-                   "NOT LIKE 'sqlite!_%' ESCAPE '!' AND name NOT LIKE 'BM$%' AND sql NOT LIKE "
-                   "'CREATE VIRTUAL TABLE%' AND NOT EXISTS (SELECT 1 FROM main.sqlite_master v "
-                   "WHERE v.type = 'table' AND v.sql LIKE 'CREATE VIRTUAL TABLE%' AND "
-                   "substr(t.name, 1, length(v.name) + 1) = v.name || '_')"))
-        now[name] = sql;
+    for (std::vector<std::string> &row : queryRows(
+             db_, "SELECT name, sql FROM main.sqlite_master t WHERE type = 'table' AND name "
+                  "NOT LIKE 'sqlite!_%' ESCAPE '!' AND name NOT LIKE 'BM$%' AND sql NOT LIKE "
+                  "'CREATE VIRTUAL TABLE%' AND NOT EXISTS (SELECT 1 FROM main.sqlite_master v "
+                  "WHERE v.type = 'table' AND v.sql LIKE 'CREATE VIRTUAL TABLE%' AND "
+                  "substr(t.name, 1, length(v.name) + 1) = v.name || '_')"))
+        now[row[0]] = std::move(row[1]);
     for (const auto &[name, sql] : tables_)
         if (auto it = now.find(name); it == now.end() || it->second != sql)
             for (const char *kind : {"CHECK_INSERT", "FIT_INSERT", "CHECK_UPDATE", "FIT_UPDATE"})
@@ -127,9 +113,9 @@ void ColumnFitTriggers::install(const std::string &table, const std::string &cre
     std::vector<std::string> checks, fits, fitWhen, columns;
     // A table without rowid cannot have a row rewritten by it: its values are only checked.
     const bool rowid = upperAscii(createSql).find("WITHOUT ROWID") == std::string::npos;
-    for (const auto &[column, type] : rows(db_, "SELECT name, type FROM pragma_table_info(" +
-                                                    quoteString(table) + ", 'main')")) {
-        const std::string &declared = type; // a name of its own: lambdas cannot take a binding
+    for (const std::vector<std::string> &row :
+         queryRows(db_, "SELECT name, type FROM pragma_table_info(?1, 'main')", table)) {
+        const std::string &column = row[0], &declared = row[1];
         const ColumnFitRule rule = columnFitRule(declared);
         if (rule.kind == ColumnFitRule::Kind::None)
             continue;

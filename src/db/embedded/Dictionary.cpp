@@ -1,5 +1,6 @@
 #include "db/embedded/Dictionary.h"
 
+#include "db/embedded/EngineStatements.h"
 #include "db/embedded/FunctionGuard.h"
 #include "db/embedded/SchemaParser.h"
 #include "db/embedded/SchemaVersion.h"
@@ -366,22 +367,13 @@ void Dictionary::refreshParsed() {
     // Constraints disabled (kept aside from their tables) are shown with their tables.
     std::map<std::string, std::vector<std::pair<std::string, std::string>>> disabled;
     std::set<std::string> disabledNames;
-    if (mainTableExists(db_, "BM$DISABLED_CONSTRAINTS")) {
-        sqlite3_stmt *stmt = nullptr;
-        if (sqlite3_prepare_v2(db_,
-                               "SELECT TABLE_NAME, CONSTRAINT_NAME, COLUMN_NAME, DEFINITION FROM "
-                               "main.\"BM$DISABLED_CONSTRAINTS\"",
-                               -1, &stmt, nullptr) == SQLITE_OK)
-            while (sqlite3_step(stmt) == SQLITE_ROW) {
-                const auto text = [&](int i) {
-                    return std::string(
-                        reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)));
-                };
-                disabled[upperAscii(text(0))].emplace_back(text(2), text(3));
-                disabledNames.insert(upperAscii(text(1)));
-            }
-        sqlite3_finalize(stmt);
-    }
+    if (mainTableExists(db_, "BM$DISABLED_CONSTRAINTS"))
+        for (const std::vector<std::string> &row :
+             queryRows(db_, "SELECT TABLE_NAME, CONSTRAINT_NAME, COLUMN_NAME, DEFINITION FROM "
+                            "main.\"BM$DISABLED_CONSTRAINTS\"")) {
+            disabled[upperAscii(row[0])].emplace_back(row[2], row[3]);
+            disabledNames.insert(upperAscii(row[1]));
+        }
     for (const SchemaObject &o : objects) {
         kinds[upperAscii(o.name)] = o.type;
         if (o.type != "table")

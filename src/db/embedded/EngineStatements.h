@@ -29,11 +29,11 @@ inline void runEngineSql(sqlite3 *db, const std::string &sql, std::int32_t numbe
     }
 }
 
-// The first column of every row of the engine's own query, as text (null as empty), with the
-// texts given bound to its parameters in order.
-inline std::vector<std::string> queryColumn(sqlite3 *db, const std::string &sql,
-                                            const std::string &first = {},
-                                            const std::string &second = {}) {
+// Every row of the engine's own query, each column as text (null as empty), with the texts
+// given bound to its parameters in order.
+inline std::vector<std::vector<std::string>> queryRows(sqlite3 *db, const std::string &sql,
+                                                       const std::string &first = {},
+                                                       const std::string &second = {}) {
     sqlite3_stmt *stmt = nullptr;
     if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
         throw AppError(kErrGeneral, kEngineSource, sqlite3_errmsg(db));
@@ -42,15 +42,29 @@ inline std::vector<std::string> queryColumn(sqlite3 *db, const std::string &sql,
         sqlite3_bind_text(stmt, 1, first.c_str(), -1, SQLITE_TRANSIENT);
     if (parameters >= 2)
         sqlite3_bind_text(stmt, 2, second.c_str(), -1, SQLITE_TRANSIENT);
-    std::vector<std::string> values;
+    std::vector<std::vector<std::string>> rows;
+    const int columns = sqlite3_column_count(stmt);
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
-        values.emplace_back(text ? text : "");
+        std::vector<std::string> &row = rows.emplace_back();
+        for (int i = 0; i < columns; ++i) {
+            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+            row.emplace_back(text ? text : "");
+        }
     }
     sqlite3_finalize(stmt);
     if (rc != SQLITE_DONE)
         throw AppError(kErrGeneral, kEngineSource, sqlite3_errmsg(db));
+    return rows;
+}
+
+// The first column of every row of such a query.
+inline std::vector<std::string> queryColumn(sqlite3 *db, const std::string &sql,
+                                            const std::string &first = {},
+                                            const std::string &second = {}) {
+    std::vector<std::string> values;
+    for (std::vector<std::string> &row : queryRows(db, sql, first, second))
+        values.push_back(std::move(row.front()));
     return values;
 }
 

@@ -175,12 +175,10 @@ void ViewChanges::refresh(long long version) {
     if (version == schemaVersion_)
         return;
     std::map<std::string, std::string> now;
-    for (const std::string &row :
-         queryColumn(db_, "SELECT name || char(1) || sql FROM main.sqlite_master WHERE type = "
-                          "'view' AND name NOT LIKE 'BM$%'")) {
-        const std::size_t mark = row.find('\x01');
-        now[row.substr(0, mark)] = row.substr(mark + 1);
-    }
+    for (std::vector<std::string> &row :
+         queryRows(db_, "SELECT name, sql FROM main.sqlite_master WHERE type = 'view' AND name "
+                        "NOT LIKE 'BM$%'"))
+        now[row[0]] = std::move(row[1]);
     for (const auto &[name, sql] : views_)
         if (auto it = now.find(name); it == now.end() || it->second != sql)
             for (const char *kind : {"INSERT", "UPDATE", "DELETE"})

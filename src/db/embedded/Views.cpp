@@ -13,17 +13,13 @@ namespace bm::db {
 namespace {
 
 std::optional<std::string> objectOfName(sqlite3 *db, const std::string &name, std::string *sql) {
-    const std::vector<std::string> rows =
-        queryColumn(db,
-                    "SELECT type || char(1) || coalesce(sql, '') FROM main.sqlite_master WHERE "
-                    "upper(name) = upper(?1)",
-                    name);
+    const std::vector<std::vector<std::string>> rows = queryRows(
+        db, "SELECT type, sql FROM main.sqlite_master WHERE upper(name) = upper(?1)", name);
     if (rows.empty())
         return std::nullopt;
-    const std::size_t mark = rows.front().find('\x01');
     if (sql)
-        *sql = rows.front().substr(mark + 1);
-    return rows.front().substr(0, mark);
+        *sql = rows.front()[1];
+    return rows.front()[0];
 }
 
 } // namespace
