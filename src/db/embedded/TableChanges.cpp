@@ -2,6 +2,7 @@
 
 #include "db/embedded/EngineStatements.h"
 #include "db/embedded/OracleFunctions.h"
+#include "db/embedded/SchemaParser.h"
 #include "db/embedded/SchemaVersion.h"
 #include "db/embedded/TableDefinition.h"
 #include "sql/AppError.h"
@@ -236,17 +237,14 @@ TableChanges::Item TableChanges::translatedItem(const std::string &oracleText) c
 
 std::vector<std::string> TableChanges::referencingTables(const std::string &table) const {
     std::vector<std::string> tables;
-    for (const std::string &name :
-         queryColumn(db_, "SELECT name FROM main.sqlite_master WHERE type = "
-                          "'table' AND name NOT LIKE 'sqlite%'")) {
-        if (upperAscii(name) == upperAscii(table))
+    for (const std::vector<std::string> &other :
+         queryRows(db_, "SELECT name, sql FROM main.sqlite_master WHERE type = 'table' AND name "
+                        "NOT LIKE 'sqlite%' AND sql IS NOT NULL")) {
+        if (upperAscii(other[0]) == upperAscii(table))
             continue;
-        const auto sql =
-            queryColumn(db_, "SELECT sql FROM main.sqlite_master WHERE name = ?1", name);
-        const std::vector<Token> t = significant(tokenize(sql.empty() ? "" : sql.front()));
-        for (std::size_t i = 0; i + 1 < t.size(); ++i)
-            if (t[i].is("REFERENCES") && upperAscii(storedName(t[i + 1])) == upperAscii(table)) {
-                tables.push_back(name);
+        for (const ParsedConstraint &c : parseConstraints(other[0], other[1]))
+            if (c.type == 'R' && upperAscii(c.refTable) == upperAscii(table)) {
+                tables.push_back(other[0]);
                 break;
             }
     }
@@ -356,6 +354,16 @@ struct TableChanges::Rebuild {
 };
 
 bool TableChanges::run(const std::vector<Token> &tokens, std::int64_t &rows) {
+    // Every statement passes here: only these kinds are read further.
+    const std::size_t first = significantFrom(tokens, 0);
+    const std::size_t second = significantFrom(tokens, first + 1);
+    if (second >= tokens.size())
+        return false;
+    const bool ofTable =
+        tokens[second].is("TABLE") &&
+        (tokens[first].is("ALTER") || tokens[first].is("DROP") || tokens[first].is("TRUNCATE"));
+    if (!ofTable && !tokens[first].is("RENAME"))
+        return false;
     const std::vector<Token> t = significant(tokens);
     if (t.size() < 3)
         return false;
@@ -382,8 +390,8 @@ bool TableChanges::run(const std::vector<Token> &tokens, std::int64_t &rows) {
     return false;
 }
 
+// (run() has found the table: it is the file's own.)
 void TableChanges::renameTable(const std::string &from, const std::string &to) {
-    stored(from); // ORA-00942 when there is none
     if (!queryColumn(db_, "SELECT 1 FROM main.sqlite_master WHERE upper(name) = upper(?1)", to)
              .empty())
         refuseStatement("ORA-00955: name is already used by an existing object");
@@ -395,7 +403,6 @@ bool TableChanges::truncateTable(const std::vector<Token> &t, std::size_t at) {
     if (at >= t.size())
         return false;
     const std::string table = storedName(t[at]);
-    stored(table);
     // Oracle refuses while another table's enabled foreign key names it, rows or not.
     if (!referencingTables(table).empty())
         refuseStatement(
@@ -458,30 +465,21 @@ void TableChanges::switchConstraint(const std::string &table, const std::string 
         return;
     }
     // Enabled again: the rows there are now are checked, as Oracle validates them.
-    std::vector<std::string> found;
+    std::vector<std::vector<std::string>> found; // its column (none: a table's) and clause
     if (mainTableExists(db_, kDisabledTable))
-        found = queryColumn(db_,
-                            "SELECT COLUMN_NAME || char(1) || DEFINITION FROM " + kept +
-                                " WHERE upper(TABLE_NAME) = upper(?1) AND upper(CONSTRAINT_NAME) = "
-                                "upper(" +
-                                quoteString(name) + ")",
-                            table);
+        found = queryRows(db_,
+                          "SELECT COLUMN_NAME, DEFINITION FROM " + kept +
+                              " WHERE upper(TABLE_NAME) = upper(?1) AND upper(CONSTRAINT_NAME) = "
+                              "upper(?2)",
+                          table, name);
     if (found.empty()) {
         // Enabled already, or none of that name.
-        for (const auto &c : s.definition.constraints)
-            if (upperAscii(c.name) == upperAscii(name))
-                return;
-        for (const auto &c : s.definition.columns)
-            for (const auto &clause : columnParts(c.definition).clauses) {
-                const auto words = significant(tokenize(clause.second));
-                if (words.size() > 1 && words[0].is("CONSTRAINT") &&
-                    upperAscii(storedName(words[1])) == upperAscii(name))
-                    return;
-            }
+        TableDefinition probe = s.definition;
+        if (takeConstraint(probe, name, false))
+            return;
         refuseStatement("ORA-02430: cannot enable constraint (" + name + ") - no such constraint");
     }
-    const std::string columnName = found.front().substr(0, found.front().find('\x01'));
-    const std::string text = found.front().substr(found.front().find('\x01') + 1);
+    const std::string &columnName = found.front()[0], &text = found.front()[1];
     const std::vector<Token> words = significant(tokenize(text));
     for (const Token &w : words)
         if (w.is("PRIMARY") || w.is("UNIQUE") || w.is("REFERENCES") || w.is("CHECK") ||
@@ -541,19 +539,15 @@ bool TableChanges::dropTable(const std::vector<Token> &t, std::size_t at) {
     if (at >= t.size())
         return false;
     const std::string table = storedName(t[at]);
-    bool cascade = false, purge = false;
+    bool cascade = false;
     for (std::size_t i = at + 1; i < t.size(); ++i) {
         if (t[i].is("CASCADE") && i + 1 < t.size() && t[i + 1].is("CONSTRAINTS")) {
             cascade = true;
             ++i;
-        } else if (t[i].is("PURGE")) {
-            purge = true;
-        } else {
-            return false; // not Oracle's: left for the engine to refuse
+        } else if (!t[i].is("PURGE")) { // PURGE: no recycle bin here, a dropped table is gone
+            return false;               // not Oracle's: left for the engine to refuse
         }
     }
-    (void)purge; // no recycle bin here: a dropped table is gone either way
-    stored(table);
     const std::vector<std::string> children = referencingTables(table);
     if (!children.empty() && !cascade)
         refuseStatement("ORA-02449: unique/primary keys in table referenced by foreign keys");
