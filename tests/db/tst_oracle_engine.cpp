@@ -389,10 +389,12 @@ private slots:
         static std::atomic<bool> returned{false};
         hang(1);
         std::thread caller([session] {
+            // Given up, the call never comes back: neither with its answer nor with an error.
             try {
                 session->execute("UPDATE emp SET sal = sal");
             } catch (const bm::AppError &) {
-                // whatever the call would say, it must never get here
+                returned = true;
+                return;
             }
             returned = true;
         });

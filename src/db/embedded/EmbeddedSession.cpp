@@ -15,11 +15,13 @@
 #include "db/embedded/SessionStatements.h"
 #include "db/embedded/SyntaxErrors.h"
 #include "db/embedded/TableChanges.h"
+#include "db/embedded/TableDefinition.h"
 #include "db/embedded/TimestampText.h"
 #include "db/embedded/ViewChanges.h"
 #include "db/embedded/Views.h"
 #include "sql/AppError.h"
 #include "sql/BindVariables.h"
+#include "sql/HexText.h"
 
 #include <algorithm>
 #include <charconv>
@@ -546,19 +548,19 @@ std::string EmbeddedSession::checkConstraintName(const std::string &failed) cons
                                     c == '$' || c == '#');
     if (identifier || !db_)
         return upperAscii(failed);
+    std::vector<std::vector<std::string>> tables;
     try {
-        for (const std::string &row :
-             queryColumn(db_, "SELECT name || char(1) || sql FROM main.sqlite_master WHERE "
-                              "type = 'table' AND sql IS NOT NULL")) {
-            const std::size_t mark = row.find('\x01');
-            for (const ParsedConstraint &c :
-                 parseConstraints(row.substr(0, mark), row.substr(mark + 1)))
-                if (c.type == 'C' && squeezed(c.condition) == squeezed(failed))
-                    return c.name;
-        }
+        tables = queryRows(db_, "SELECT name, sql FROM main.sqlite_master WHERE type = 'table' "
+                                "AND sql IS NOT NULL");
     } catch (const AppError &) {
-        // The file's schema could not be read: the condition names the constraint instead.
+        // The file's schema could not be read (the failed statement is said all the same):
+        // the condition names the constraint instead.
+        return upperAscii(failed);
     }
+    for (const std::vector<std::string> &table : tables)
+        for (const ParsedConstraint &c : parseConstraints(table[0], table[1]))
+            if (c.type == 'C' && squeezed(c.condition) == squeezed(failed))
+                return c.name;
     return upperAscii(failed);
 }
 
@@ -728,18 +730,10 @@ void normaliseAlternativeQuotes(std::vector<Token> &tokens) {
 } // namespace
 
 void EmbeddedSession::checkNewTableKeys(const std::vector<Token> &tokens) {
-    const std::size_t first = significantFrom(tokens, 0);
-    const std::size_t second = significantFrom(tokens, first + 1);
-    if (second >= tokens.size() || !tokens[first].is("CREATE") || !tokens[second].is("TABLE"))
+    const std::optional<CreateTableParts> parts = createTableParts(tokens);
+    if (!parts)
         return;
-    // The table's name: the name before its column list ("IF NOT EXISTS" and a schema aside).
-    std::size_t open = second;
-    while (open < tokens.size() && !tokens[open].isOp("("))
-        ++open;
-    const std::size_t nameAt = significantBefore(tokens, open);
-    if (open >= tokens.size() || nameAt >= tokens.size())
-        return;
-    const std::string table = storedName(tokens[nameAt]);
+    const std::string table = storedName(tokens[parts->name]);
     // A foreign key must name a key of its parent: SQLite says so only at the first write,
     // Oracle when the table is made, which then is not made.
     try {
@@ -916,12 +910,8 @@ bool EmbeddedCursor::fetch(Recordset &into, std::size_t maxRows) {
                 const auto *bytes =
                     static_cast<const unsigned char *>(sqlite3_column_blob(stmt_, i));
                 const int size = sqlite3_column_bytes(stmt_, i);
-                static const char digits[] = "0123456789ABCDEF";
-                hex_.resize(static_cast<std::size_t>(size) * 2);
-                for (int b = 0; b < size; ++b) {
-                    hex_[2 * b] = digits[bytes[b] >> 4];
-                    hex_[2 * b + 1] = digits[bytes[b] & 15];
-                }
+                hex_.clear();
+                appendHex(hex_, bytes, static_cast<std::size_t>(size));
                 into.appendCell(i, hex_);
                 break;
             }

@@ -3,6 +3,7 @@
 #include "db/embedded/EngineStatements.h"
 #include "db/embedded/SchemaVersion.h"
 #include "db/embedded/Sequences.h"
+#include "db/embedded/TableDefinition.h"
 #include "sql/AppError.h"
 
 #include <charconv>
@@ -24,19 +25,11 @@ long long wholeNumber(const Token &t) {
 
 std::vector<IdentityColumn> takeIdentityClauses(std::vector<Token> &tokens) {
     std::vector<IdentityColumn> found;
-    const std::size_t first = significantFrom(tokens, 0);
-    if (first >= tokens.size() || !tokens[first].is("CREATE"))
+    const std::optional<CreateTableParts> parts = createTableParts(tokens);
+    if (!parts)
         return found;
-    std::size_t i = significantFrom(tokens, first + 1);
-    if (i >= tokens.size() || !tokens[i].is("TABLE"))
-        return found;
-    const std::size_t nameAt = significantFrom(tokens, i + 1);
-    std::size_t open = nameAt;
-    while (open < tokens.size() && !tokens[open].isOp("(") && !tokens[open].is("AS"))
-        ++open;
-    if (nameAt >= tokens.size() || open >= tokens.size() || !tokens[open].isOp("("))
-        return found;
-    const std::string table = storedName(tokens[significantBefore(tokens, open)]);
+    const std::size_t open = parts->open;
+    const std::string table = storedName(tokens[parts->name]);
     int depth = 0;
     std::size_t itemStart = open + 1;
     for (std::size_t k = open; k < tokens.size(); ++k) {

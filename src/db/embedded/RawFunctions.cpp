@@ -6,6 +6,7 @@
 #include "db/embedded/FunctionGuard.h"
 #include "db/embedded/OracleFunctions.h"
 #include "db/embedded/SqlValues.h"
+#include "sql/HexText.h"
 
 #include <stdexcept>
 #include <string>
@@ -44,17 +45,6 @@ std::string bytesOfHex(std::string_view hex) {
     return bytes;
 }
 
-std::string hexOfBytes(const unsigned char *bytes, std::size_t n) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string hex;
-    hex.reserve(2 * n);
-    for (std::size_t i = 0; i < n; ++i) {
-        hex += digits[bytes[i] >> 4];
-        hex += digits[bytes[i] & 15];
-    }
-    return hex;
-}
-
 void resultBytes(sqlite3_context *ctx, const std::string &bytes) {
     sqlite3_result_blob(ctx, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
 }
@@ -78,11 +68,13 @@ void rawToHex(sqlite3_context *ctx, int, sqlite3_value **argv) {
     if (isNullish(argv[0]))
         return sqlite3_result_null(ctx);
     const std::string bytes = rawArgument(argv[0]);
-    resultText(ctx,
-               hexOfBytes(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size()));
+    std::string hex;
+    sql::appendHex(hex, reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size());
+    resultText(ctx, hex);
 }
 
-// Sixteen bytes no other call gives: the time, a count and chance, as Oracle's are unique.
+// Sixteen random bytes: unique in practice, as Oracle's are (a clash is as likely as one of
+// 2^128 chances).
 void sysGuid(sqlite3_context *ctx, int, sqlite3_value **) {
     unsigned char bytes[16];
     sqlite3_randomness(sizeof bytes, bytes);

@@ -25,25 +25,31 @@ bool startsConstraint(const Token &t) {
 
 } // namespace
 
+std::optional<CreateTableParts> createTableParts(const std::vector<Token> &tokens) {
+    const std::size_t first = significantFrom(tokens, 0);
+    const std::size_t table = significantFrom(tokens, first + 1);
+    if (table >= tokens.size() || !tokens[first].is("CREATE") || !tokens[table].is("TABLE"))
+        return std::nullopt;
+    std::size_t open = table + 1;
+    while (open < tokens.size() && !tokens[open].isOp("(") && !tokens[open].is("AS"))
+        ++open;
+    if (open >= tokens.size() || !tokens[open].isOp("("))
+        return std::nullopt;
+    // The name: the last word before "(", schema and IF NOT EXISTS aside.
+    const std::size_t name = significantBefore(tokens, open);
+    if (name <= table || name >= tokens.size())
+        return std::nullopt;
+    return CreateTableParts{name, open};
+}
+
 std::optional<TableDefinition> parseTableDefinition(const std::string &createSql) {
     const std::vector<Token> tokens = tokenize(createSql);
-    std::size_t i = significantFrom(tokens, 0);
-    if (i >= tokens.size() || !tokens[i].is("CREATE"))
+    const std::optional<CreateTableParts> parts = createTableParts(tokens);
+    if (!parts)
         return std::nullopt;
-    while (i < tokens.size() && !tokens[i].is("TABLE"))
-        ++i;
-    const std::size_t nameAt = significantFrom(tokens, i + 1);
-    if (nameAt >= tokens.size())
-        return std::nullopt;
+    const std::size_t open = parts->open;
     TableDefinition table;
-    std::size_t open = nameAt;
-    while (open < tokens.size() && !tokens[open].isOp("("))
-        ++open;
-    if (open >= tokens.size())
-        return std::nullopt;
-    // The name: the last word before "(", schema aside.
-    const std::size_t last = significantBefore(tokens, open);
-    table.name = storedName(tokens[last]);
+    table.name = storedName(tokens[parts->name]);
     int depth = 0;
     std::vector<Token> item;
     std::size_t close = tokens.size();

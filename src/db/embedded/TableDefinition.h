@@ -32,6 +32,13 @@ struct TableDefinition {
     int columnIndex(const std::string &storedName) const;
 };
 
+// Where CREATE TABLE [IF NOT EXISTS] [schema.]name ( … ) has its name and the "(" of its column
+// list; nothing for any other statement, and for CREATE TABLE … AS SELECT without one.
+struct CreateTableParts {
+    std::size_t name = 0, open = 0; // indices into the tokens
+};
+std::optional<CreateTableParts> createTableParts(const std::vector<bm::sql::Token> &tokens);
+
 // Reads a CREATE TABLE statement; nothing when it is not one with a column list.
 std::optional<TableDefinition> parseTableDefinition(const std::string &createSql);
 

@@ -1,6 +1,7 @@
 #include "db/oracle/OracleCursor.h"
 
 #include "sql/AppError.h"
+#include "sql/HexText.h"
 
 #include <algorithm>
 #include <charconv>
@@ -12,14 +13,6 @@ namespace bm::db {
 using namespace oci;
 
 namespace {
-
-void appendHex(std::string &out, const unsigned char *bytes, std::size_t n) {
-    static const char digits[] = "0123456789ABCDEF";
-    for (std::size_t i = 0; i < n; ++i) {
-        out += digits[bytes[i] >> 4];
-        out += digits[bytes[i] & 0x0F];
-    }
-}
 
 template <typename Real> std::string binaryNumberText(Real value) {
     if (std::isnan(value))
@@ -257,7 +250,7 @@ void OracleCursor::appendLob(Recordset &into, int field, Column &column, std::si
         if (rc != kSuccess && rc != kNeedData)
             c.check(rc);
         if (column.kind == Kind::Blob)
-            appendHex(lobBuffer_, chunk, std::min<std::size_t>(bytes, kChunk));
+            sql::appendHex(lobBuffer_, chunk, std::min<std::size_t>(bytes, kChunk));
         else
             lobBuffer_.append(reinterpret_cast<const char *>(chunk),
                               std::min<std::size_t>(bytes, kChunk));
