@@ -16,7 +16,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTimer>
 #include <future>
@@ -71,22 +70,6 @@ QStringList batchBindNames(const QList<BatchStatement> &statements) {
 
 namespace {
 
-// DEFINE name = text, a script's own value for a substitution variable: the name in capitals
-// and the text (its quotes taken off); nothing for other lines.
-std::optional<std::pair<std::string, std::string>> definedValue(const QString &command) {
-    static const QRegularExpression define(
-        R"(^\s*DEF(?:INE)?\s+([A-Za-z_][A-Za-z0-9_$#]*)\s*=\s*(.*?)\s*$)",
-        QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = define.match(command);
-    if (!match.hasMatch())
-        return std::nullopt;
-    QString value = match.captured(2);
-    if (value.size() >= 2 && (value.front() == '\'' || value.front() == '"') &&
-        value.back() == value.front())
-        value = value.mid(1, value.size() - 2);
-    return std::make_pair(match.captured(1).toUpper().toStdString(), value.toStdString());
-}
-
 // Walks the batch as SQL*Plus reads it: each statement with substitution on or off at its place,
 // and the values DEFINE lines gave so far.
 template <typename Visit>
@@ -105,7 +88,7 @@ void walkSubstitutions(const QList<BatchStatement> &statements, Visit &&visit) {
                 on = true;
                 break;
             case bm::sql::DefineSetting::Unchanged:
-                if (const auto value = definedValue(statement.text))
+                if (const auto value = bm::sql::definedValue(text))
                     defined[value->first] = value->second;
                 break;
             }

@@ -77,4 +77,35 @@ DefineSetting defineSetting(std::string_view command) {
     return words[2] == "OFF" ? DefineSetting::Off : DefineSetting::On;
 }
 
+std::optional<std::pair<std::string, std::string>> definedValue(std::string_view command) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    const auto trim = [&](std::string_view text) {
+        while (!text.empty() && blank(text.front()))
+            text.remove_prefix(1);
+        while (!text.empty() && blank(text.back()))
+            text.remove_suffix(1);
+        return text;
+    };
+    std::string_view rest = trim(command);
+    const std::size_t wordEnd = std::min(rest.find_first_of(" \t"), rest.size());
+    const std::string word = upperAscii(rest.substr(0, wordEnd));
+    if (word != "DEFINE" && word != "DEF")
+        return std::nullopt;
+    rest = trim(rest.substr(wordEnd));
+    if (rest.empty() || !nameStart(rest.front()))
+        return std::nullopt;
+    std::size_t nameEnd = 0;
+    while (nameEnd < rest.size() && nameChar(rest[nameEnd]))
+        ++nameEnd;
+    const std::string name = upperAscii(rest.substr(0, nameEnd));
+    rest = trim(rest.substr(nameEnd));
+    if (rest.empty() || rest.front() != '=')
+        return std::nullopt;
+    std::string_view value = trim(rest.substr(1));
+    if (value.size() >= 2 && (value.front() == '\'' || value.front() == '"') &&
+        value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+    return std::make_pair(name, std::string(value));
+}
+
 } // namespace bm::sql

@@ -6,8 +6,10 @@
 // SET DEFINE OFF in a script turns them off for what follows.
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace bm::sql {
@@ -24,5 +26,9 @@ std::string substitute(std::string_view text, const std::map<std::string, std::s
 // prefix character, SET DEFINE &); nothing for any other command.
 enum class DefineSetting { Unchanged, Off, On };
 DefineSetting defineSetting(std::string_view command);
+
+// DEFINE name = text, a script's own value for a substitution variable: the name in capital
+// letters and the text (its quotes taken off); nothing for any other command.
+std::optional<std::pair<std::string, std::string>> definedValue(std::string_view command);
 
 } // namespace bm::sql

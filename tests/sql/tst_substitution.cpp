@@ -49,6 +49,16 @@ private slots:
         QCOMPARE(defineSetting("SET ECHO OFF"), DefineSetting::Unchanged);
         QCOMPARE(defineSetting("PROMPT SET DEFINE OFF"), DefineSetting::Unchanged);
     }
+
+    void definedValues() {
+        using Defined = std::optional<std::pair<std::string, std::string>>;
+        QCOMPARE(definedValue("DEFINE tab = emp"), Defined({"TAB", "emp"}));
+        QCOMPARE(definedValue("  def Greeting='Grüße, Welt'  "),
+                 Defined({"GREETING", "Grüße, Welt"}));
+        QCOMPARE(definedValue("DEFINE tab"), Defined());
+        QCOMPARE(definedValue("DEFINED x = 1"), Defined());
+        QCOMPARE(definedValue("PROMPT DEFINE x = 1"), Defined());
+    }
 };
 
 QTEST_MAIN(tst_substitution)
