@@ -103,6 +103,7 @@ public:
     bool isOpen() const override { return svc != nullptr && !lost; }
 
     void close() noexcept override {
+        serverOutput_.reset(); // its statement goes before the session
         // A lost connection is not logged off (a dead network could hold the call up); freeing
         // the environment frees what the client holds of it.
         if (svc && !lost)
@@ -176,14 +177,17 @@ public:
     bool abandonRunningCall() noexcept override { return OracleConnection::abandonRunningCall(); }
 
     bool setServerOutput(bool on) override {
-        if (on != serverOutput_) {
-            enableServerOutput(*this, on);
-            serverOutput_ = on;
-        }
+        if (on == (serverOutput_ != nullptr))
+            return true;
+        if (!on)
+            serverOutput_.reset();
+        enableServerOutput(*this, on);
+        if (on)
+            serverOutput_ = std::make_unique<ServerOutputReader>(*this);
         return true;
     }
     std::vector<std::string> takeServerOutput() override {
-        return serverOutput_ ? readServerOutput(*this) : std::vector<std::string>{};
+        return serverOutput_ ? serverOutput_->read() : std::vector<std::string>{};
     }
 
     void setAutoCommit(bool on) override {
@@ -209,7 +213,7 @@ private:
     std::atomic<bool> breakSent_{false};
     bool autoCommit_ = true;
     std::atomic<bool> uncommitted_{false};
-    bool serverOutput_ = false;
+    std::unique_ptr<ServerOutputReader> serverOutput_; // while the output is on
 
     // Runs a statement that is not a query: committed when it succeeds under autocommit; in
     // manual mode its changes wait, except that DDL and COMMIT or ROLLBACK leave none waiting.
