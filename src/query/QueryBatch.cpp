@@ -87,9 +87,8 @@ bool startsPlSqlBlock(std::string_view text, std::size_t from) {
 
 // SQL*Plus's own commands, which a script written for it holds between its statements: each
 // ends at its line's end and is no SQL. SET is one unless SQL's SET TRANSACTION, SET ROLE or SET
-// CONSTRAINT[S] follows.
-// Where the command starts (past white space and comments), or npos when the statement at from
-// is no SQL*Plus command.
+// CONSTRAINT[S] follows. Returns where the command at from starts (past white space and
+// comments), or npos when the statement there is no SQL*Plus command.
 std::size_t sqlPlusCommandAt(std::string_view text, std::size_t from) {
     constexpr std::size_t none = std::string_view::npos;
     Lexer lexer(text, from);
