@@ -303,6 +303,10 @@ bool EmbeddedSession::runOwnStatement(const std::vector<Token> &tokens, std::int
         leading.size() == 3 && leading[0]->is("DROP") && leading[1]->is("TABLE")
             ? storedName(*leading[2])
             : std::string();
+    if (identities_->modify(tokens)) {
+        rows = 0;
+        return true;
+    }
     if (tableChanges_->run(tokens, rows)) {
         if (!dropped.empty())
             identities_->forget(dropped);

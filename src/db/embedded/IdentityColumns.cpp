@@ -21,6 +21,65 @@ long long wholeNumber(const Token &t) {
     return value;
 }
 
+// GENERATED [ALWAYS | BY DEFAULT [ON NULL]] AS IDENTITY [(START WITH n | LIMIT VALUE,
+// INCREMENT BY m …)] read from the word GENERATED at k into the column; the index past the
+// clause, or 0 when the words are not an identity clause.
+std::size_t readIdentityClause(const std::vector<Token> &tokens, std::size_t k,
+                               IdentityColumn &column, bool *startAtLimit = nullptr) {
+    std::size_t j = significantFrom(tokens, k + 1);
+    if (j < tokens.size() && tokens[j].is("ALWAYS")) {
+        column.always = true;
+        j = significantFrom(tokens, j + 1);
+    } else if (j < tokens.size() && tokens[j].is("BY")) {
+        column.always = false;
+        j = significantFrom(tokens, significantFrom(tokens, j + 1) + 1); // past DEFAULT
+        column.onNull = j < tokens.size() && tokens[j].is("ON");
+        if (column.onNull)
+            j = significantFrom(tokens, significantFrom(tokens, j + 1) + 1); // past NULL
+    } else {
+        column.always = true; // GENERATED AS IDENTITY: ALWAYS is the default
+    }
+    if (j >= tokens.size() || !tokens[j].is("AS"))
+        return 0;
+    j = significantFrom(tokens, j + 1);
+    if (j >= tokens.size() || !tokens[j].is("IDENTITY"))
+        return 0;
+    std::size_t end = j + 1;
+    const std::size_t options = significantFrom(tokens, end);
+    if (options < tokens.size() && tokens[options].isOp("(")) {
+        int inner = 0;
+        for (std::size_t o = options; o < tokens.size(); ++o) {
+            if (tokens[o].isOp("("))
+                ++inner;
+            else if (tokens[o].isOp(")") && --inner == 0) {
+                end = o + 1;
+                break;
+            }
+            const std::size_t next = significantFrom(tokens, o + 1);
+            const std::size_t value = significantFrom(tokens, next + 1);
+            if (value >= tokens.size())
+                continue;
+            const bool start = tokens[o].is("START") && tokens[next].is("WITH");
+            if (start && tokens[value].is("LIMIT")) {
+                // START WITH LIMIT VALUE: past the values the column holds (ALTER only).
+                if (!startAtLimit)
+                    throw AppError(kErrStatementRejected, kEngineSource,
+                                   "ORA-30674: identity column LIMIT VALUE option only allowed "
+                                   "for ALTER TABLE");
+                *startAtLimit = true;
+            } else if (tokens[value].kind == TokenKind::Number) {
+                if (start)
+                    column.start = wholeNumber(tokens[value]);
+                else if (tokens[o].is("INCREMENT") && tokens[next].is("BY"))
+                    column.increment = wholeNumber(tokens[value]);
+            }
+        }
+    }
+    if (column.increment == 0)
+        throw AppError(kErrStatementRejected, kEngineSource,
+                       "ORA-04002: INCREMENT must be a non-zero integer");
+    return end;
+}
 } // namespace
 
 std::vector<IdentityColumn> takeIdentityClauses(std::vector<Token> &tokens) {
@@ -48,49 +107,12 @@ std::vector<IdentityColumn> takeIdentityClauses(std::vector<Token> &tokens) {
         }
         if (depth != 1 || !tokens[k].is("GENERATED"))
             continue;
-        // GENERATED [ALWAYS | BY DEFAULT [ON NULL]] AS IDENTITY [( … )]
         IdentityColumn column;
         column.table = table;
         column.column = storedName(tokens[significantFrom(tokens, itemStart)]);
-        std::size_t j = significantFrom(tokens, k + 1);
-        if (j < tokens.size() && tokens[j].is("ALWAYS")) {
-            column.always = true;
-            j = significantFrom(tokens, j + 1);
-        } else if (j < tokens.size() && tokens[j].is("BY")) {
-            j = significantFrom(tokens, significantFrom(tokens, j + 1) + 1); // past DEFAULT
-            if (j < tokens.size() && tokens[j].is("ON")) {
-                column.onNull = true;
-                j = significantFrom(tokens, significantFrom(tokens, j + 1) + 1); // past NULL
-            }
-        } else {
-            column.always = true; // GENERATED AS IDENTITY: ALWAYS is the default
-        }
-        if (j >= tokens.size() || !tokens[j].is("AS"))
+        const std::size_t end = readIdentityClause(tokens, k, column);
+        if (end == 0)
             continue;
-        j = significantFrom(tokens, j + 1);
-        if (j >= tokens.size() || !tokens[j].is("IDENTITY"))
-            continue;
-        std::size_t end = j + 1;
-        const std::size_t options = significantFrom(tokens, end);
-        if (options < tokens.size() && tokens[options].isOp("(")) {
-            int inner = 0;
-            for (std::size_t o = options; o < tokens.size(); ++o) {
-                if (tokens[o].isOp("("))
-                    ++inner;
-                else if (tokens[o].isOp(")") && --inner == 0) {
-                    end = o + 1;
-                    break;
-                }
-                const std::size_t next = significantFrom(tokens, o + 1);
-                const std::size_t value = significantFrom(tokens, next + 1);
-                if (value < tokens.size() && tokens[value].kind == TokenKind::Number) {
-                    if (tokens[o].is("START") && tokens[next].is("WITH"))
-                        column.start = wholeNumber(tokens[value]);
-                    else if (tokens[o].is("INCREMENT") && tokens[next].is("BY"))
-                        column.increment = wholeNumber(tokens[value]);
-                }
-            }
-        }
         column.sequence = "ISEQ$$_" + table + "$" + column.column;
         for (std::size_t b = k; b < end; ++b)
             tokens[b] = {TokenKind::Space, b == k ? " NOT NULL " : "", tokens[b].offset};
@@ -157,6 +179,69 @@ std::vector<IdentityColumn> IdentityColumns::of(const std::string &table) const 
                            sqlite3_column_int64(stmt, 5), sqlite3_column_int64(stmt, 6)});
     sqlite3_finalize(stmt);
     return columns;
+}
+
+bool IdentityColumns::modify(const std::vector<Token> &tokens) {
+    std::vector<std::size_t> at; // the significant tokens' places
+    for (std::size_t i = 0; i < tokens.size(); ++i)
+        if (!tokens[i].isTrivia() && !tokens[i].isOp(";"))
+            at.push_back(i);
+    if (at.size() < 6 || !tokens[at[0]].is("ALTER") || !tokens[at[1]].is("TABLE") ||
+        !tokens[at[3]].is("MODIFY"))
+        return false;
+    const std::size_t name = tokens[at[4]].isOp("(") ? 5 : 4;
+    if (name + 1 >= at.size() || !tokens[at[name + 1]].is("GENERATED"))
+        return false;
+    const std::string table = storedName(tokens[at[2]]);
+    const std::string columnName = storedName(tokens[at[name]]);
+    IdentityColumn column;
+    for (const IdentityColumn &held : of(table))
+        if (upperAscii(held.column) == upperAscii(columnName))
+            column = held;
+    if (column.sequence.empty())
+        throw AppError(kErrStatementRejected, kEngineSource,
+                       "ORA-30673: column to be modified is not an identity column");
+    bool startAtLimit = false;
+    const long long oldStart = column.start;
+    const std::size_t end = readIdentityClause(tokens, at[name + 1], column, &startAtLimit);
+    if (end == 0)
+        throw AppError(kErrStatementRejected, kEngineSource, "ORA-02000: missing IDENTITY keyword");
+    std::size_t rest = significantFrom(tokens, end);
+    if (name == 5 && rest < tokens.size() && tokens[rest].isOp(")"))
+        rest = significantFrom(tokens, rest + 1);
+    if (rest < tokens.size() && !tokens[rest].isOp(";"))
+        throw AppError(kErrStatementRejected, kEngineSource,
+                       "ORA-01735: invalid ALTER TABLE option");
+    long long next = column.start;
+    if (startAtLimit) {
+        // Past the highest value held (the lowest for a descending column); an empty column
+        // starts where it was made to.
+        const auto held = queryColumn(
+            db_, std::string("SELECT CAST(") + (column.increment > 0 ? "ceil(max(" : "floor(min(") +
+                     quoteName(column.column) + ")) AS INTEGER) FROM main." + quoteName(table));
+        next = oldStart;
+        if (!held.empty() && !held.front().empty()) {
+            long long limit = 0;
+            const std::string &text = held.front();
+            const auto [end, error] =
+                std::from_chars(text.data(), text.data() + text.size(), limit);
+            if (error != std::errc() || end != text.data() + text.size() ||
+                __builtin_add_overflow(limit, column.increment, &next))
+                throw AppError(kErrStatementRejected, kEngineSource,
+                               "The identity column's values (up to " + text +
+                                   ") are past what the embedded engine's sequences hold.");
+        }
+        column.start = next;
+    }
+    sequences_.restart(column.sequence, next, column.increment);
+    runEngineSql(db_, "UPDATE main.\"BM$IDENTITY\" SET GENERATION_TYPE = " +
+                          quoteString(column.always ? "ALWAYS" : "BY DEFAULT") +
+                          ", ON_NULL = " + quoteString(column.onNull ? "YES" : "NO") +
+                          ", START_WITH = " + std::to_string(column.start) +
+                          ", INCREMENT_BY = " + std::to_string(column.increment) +
+                          " WHERE TABLE_NAME = " + quoteString(column.table) +
+                          " AND COLUMN_NAME = " + quoteString(column.column));
+    return true;
 }
 
 void IdentityColumns::forget(const std::string &table) {

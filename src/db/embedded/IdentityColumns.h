@@ -32,6 +32,10 @@ public:
     void record(const std::vector<IdentityColumn> &columns);
     // The identity columns of a table (for the dialect's INSERT and UPDATE).
     std::vector<IdentityColumn> of(const std::string &table) const;
+    // ALTER TABLE t MODIFY [(] c GENERATED … AS IDENTITY [(…)] [)]: the column's generation
+    // and options changed, START WITH LIMIT VALUE going on past the values it holds. False for
+    // any other statement.
+    bool modify(const std::vector<Token> &tokens);
     // The table goes: its identity columns and their sequences with it.
     void forget(const std::string &table);
 

@@ -231,6 +231,25 @@ long long Sequences::nextValue(const std::string &name) {
     return value;
 }
 
+void Sequences::restart(const std::string &name, long long next, long long increment) {
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db_,
+                           "UPDATE main.\"BM$SEQUENCES\" SET NEXT_VALUE = ?1, INCREMENT_BY = ?2, "
+                           "MIN_VALUE = min(MIN_VALUE, ?1), MAX_VALUE = max(MAX_VALUE, ?1) "
+                           "WHERE SEQUENCE_NAME = ?3",
+                           -1, &stmt, nullptr) != SQLITE_OK)
+        throw AppError(kErrGeneral, kSource, sqlite3_errmsg(db_));
+    sqlite3_bind_int64(stmt, 1, next);
+    sqlite3_bind_int64(stmt, 2, increment);
+    sqlite3_bind_text(stmt, 3, name.c_str(), -1, SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(stmt);
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE)
+        throw AppError(kErrGeneral, kSource, sqlite3_errmsg(db_));
+    if (sqlite3_changes(db_) == 0)
+        rejected("ORA-02289: sequence does not exist");
+}
+
 long long Sequences::currentValue(const std::string &name) const {
     const auto it = current_.find(name);
     if (it == current_.end())

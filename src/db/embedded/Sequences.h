@@ -30,6 +30,8 @@ public:
     bool run(const std::vector<Token> &tokens);
 
     long long nextValue(const std::string &name);
+    // The sequence goes on from next by increment (an identity column's options changed).
+    void restart(const std::string &name, long long next, long long increment);
     long long currentValue(const std::string &name) const;
 
 private:
