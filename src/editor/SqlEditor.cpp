@@ -187,10 +187,10 @@ QList<std::pair<int, bool>> SqlEditor::bracketsOf(const QTextBlock &block) const
     if (!text.contains('(') && !text.contains(')'))
         return brackets;
     const QTextBlock previous = block.previous();
-    const int state = previous.isValid() ? std::max(0, previous.userState()) & 3 : 0;
+    const int state = previous.isValid() ? SqlHighlighter::lexerStateOf(previous.userState()) : 0;
     const QByteArray bytes = text.toUtf8();
     const std::string_view view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    bm::sql::Lexer lexer(view, 0, static_cast<bm::sql::LexState>(state));
+    bm::sql::Lexer lexer = bm::sql::Lexer::resume(view, state);
     for (bm::sql::Lexeme l; lexer.next(l);) {
         if (l.kind != bm::sql::TokenKind::Operator || l.length != 1)
             continue;

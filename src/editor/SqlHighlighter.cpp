@@ -13,7 +13,6 @@
 
 using bm::sql::Lexeme;
 using bm::sql::Lexer;
-using bm::sql::LexState;
 using bm::sql::TokenKind;
 
 const QColor SqlHighlighter::kBlue(0, 0, 255);
@@ -29,9 +28,10 @@ namespace {
 constexpr qint64 kAtOnceNs = 15'000'000;
 constexpr qint64 kSliceNs = 10'000'000;
 
-// The block state: the lexer state a line leaves open, and whether it ends in ORDER or GROUP.
-constexpr int kStateMask = 3;
-constexpr int kOrderPending = 4;
+// The block state: the lexer state a line leaves open (16 bits), and whether it ends in ORDER
+// or GROUP.
+constexpr int kStateMask = 0xffff;
+constexpr int kOrderPending = 0x10000;
 
 struct Keyword {
     const char *word;
@@ -107,6 +107,10 @@ bool startsWithBy(const QString &line) {
 
 } // namespace
 
+int SqlHighlighter::lexerStateOf(int blockState) {
+    return std::max(0, blockState) & kStateMask;
+}
+
 void SqlHighlighter::setDarkBackground(bool dark) {
     darkBackground = dark;
 }
@@ -155,11 +159,11 @@ SqlHighlighter::highlightLine(const QString &line, int startState, bool byFromPr
     };
 
     std::vector<Lexeme> tokens;
-    Lexer lexer(text, 0, static_cast<LexState>(startState & kStateMask));
+    Lexer lexer = Lexer::resume(text, startState & kStateMask);
     for (Lexeme l; lexer.next(l);)
         tokens.push_back(l);
     LineResult result;
-    result.endState = static_cast<int>(lexer.state());
+    result.endState = lexer.savedState();
 
     bool first = true; // no token but white space before this one on the line
     std::size_t pairedBy = std::numeric_limits<std::size_t>::max();

@@ -51,6 +51,8 @@ public:
     static LineResult highlightLine(const QString &line, int startState, bool byFromPrevious,
                                     const QString &nextLine, bool colouring,
                                     QVector<QTextLayout::FormatRange> &formats);
+    // The lexer's state (Lexer::savedState) kept in a line's block state.
+    static int lexerStateOf(int blockState);
 
 private:
     void contentsChange(int position, int removed, int added);

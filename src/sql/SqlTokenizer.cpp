@@ -59,9 +59,22 @@ char closingDelimiter(char open) {
     }
 }
 
-// The length of a literal in alternative quoting (q'[…]', Q'{…}', nq'<…>') at i, or 0 when
-// none starts there. One that is never closed runs to the end of the text.
-std::size_t alternativeQuoteLength(std::string_view sql, std::size_t i) {
+// The end of an alternative quote's text from from on: past the closing delimiter and quote,
+// or the end of the text when it is not closed there.
+std::size_t alternativeQuoteEnd(std::string_view sql, std::size_t from, char close, bool &closed) {
+    for (std::size_t j = from; j + 1 < sql.size(); ++j)
+        if (sql[j] == close && sql[j + 1] == '\'') {
+            closed = true;
+            return j + 2;
+        }
+    closed = false;
+    return sql.size();
+}
+
+// The opening of a literal in alternative quoting (q'[…]', Q'{…}', nq'<…>') at i: the length
+// up to and including the opening delimiter, whose closing partner is given, or 0 when none
+// starts there.
+std::size_t alternativeQuoteOpening(std::string_view sql, std::size_t i, char &close) {
     std::size_t q = i;
     if (q < sql.size() && (sql[q] == 'n' || sql[q] == 'N'))
         ++q;
@@ -70,11 +83,8 @@ std::size_t alternativeQuoteLength(std::string_view sql, std::size_t i) {
     const char open = sql[q + 2];
     if (std::isspace(static_cast<unsigned char>(open)) || open == '\'')
         return 0;
-    const char close = closingDelimiter(open);
-    for (std::size_t j = q + 3; j + 1 < sql.size(); ++j)
-        if (sql[j] == close && sql[j + 1] == '\'')
-            return j + 2 - i;
-    return sql.size() - i;
+    close = closingDelimiter(open);
+    return q + 3 - i;
 }
 
 std::size_t commentEnd(std::string_view sql, std::size_t from, bool &closed) {
@@ -113,6 +123,11 @@ bool Lexer::next(Lexeme &lexeme) {
         state_ = closed ? LexState::Normal : open;
         return take(string ? TokenKind::String : TokenKind::QuotedName, end);
     }
+    case LexState::AlternativeQuote: {
+        const std::size_t end = alternativeQuoteEnd(sql, i, quoteClose_, closed);
+        state_ = closed ? LexState::Normal : open;
+        return take(TokenKind::String, end);
+    }
     case LexState::Normal:
         break;
     }
@@ -139,9 +154,16 @@ bool Lexer::next(Lexeme &lexeme) {
             state_ = c == '\'' ? LexState::String : LexState::QuotedName;
         return take(c == '\'' ? TokenKind::String : TokenKind::QuotedName, end);
     }
-    if (const std::size_t quoted =
-            (c == 'q' || c == 'Q' || c == 'n' || c == 'N') ? alternativeQuoteLength(sql, i) : 0)
-        return take(TokenKind::String, i + quoted);
+    // One that is never closed runs to the end of the text.
+    if (char close = 0; (c == 'q' || c == 'Q' || c == 'n' || c == 'N'))
+        if (const std::size_t opening = alternativeQuoteOpening(sql, i, close)) {
+            const std::size_t end = alternativeQuoteEnd(sql, i + opening, close, closed);
+            if (!closed) {
+                state_ = LexState::AlternativeQuote;
+                quoteClose_ = close;
+            }
+            return take(TokenKind::String, end);
+        }
     if (wordStart(c)) {
         std::size_t j = i + 1;
         while (j < n && wordChar(static_cast<unsigned char>(sql[j])))

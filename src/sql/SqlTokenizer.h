@@ -37,8 +37,9 @@ struct Lexeme {
 };
 
 // Where a text stops when it stops inside a construct that goes on in the text after it (the
-// next line of an editor, say): inside a block comment, a string literal or a quoted name.
-enum class LexState { Normal, BlockComment, String, QuotedName };
+// next line of an editor, say): inside a block comment, a string literal, a quoted name or a
+// literal in alternative quoting (q'[…]').
+enum class LexState { Normal, BlockComment, String, QuotedName, AlternativeQuote };
 
 // Reads the tokens of a text one by one, from a position outside literals and comments, or from
 // the start of a text that continues a construct left open (start).
@@ -52,10 +53,25 @@ public:
     // After the last token: the construct it leaves open at the end of the text, if any.
     LexState state() const { return state_; }
 
+    // The open construct with what closes it (an alternative quote's delimiter) as one number
+    // that fits 16 bits, for an editor to keep with each line; 0 when nothing is open.
+    int savedState() const {
+        return int(state_) | (state_ == LexState::AlternativeQuote
+                                  ? int(static_cast<unsigned char>(quoteClose_)) << 8
+                                  : 0);
+    }
+    // Reads a text that continues the construct savedState() told of.
+    static Lexer resume(std::string_view sql, int saved) {
+        Lexer lexer(sql, 0, static_cast<LexState>(saved & 0xff));
+        lexer.quoteClose_ = static_cast<char>((saved >> 8) & 0xff);
+        return lexer;
+    }
+
 private:
     std::string_view sql_;
     std::size_t at_;
     LexState state_;
+    char quoteClose_ = 0; // the delimiter before the closing quote of an open q'…' literal
 };
 
 std::vector<Token> tokenize(std::string_view sql);

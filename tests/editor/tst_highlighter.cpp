@@ -147,7 +147,8 @@ private slots:
             const QColor dark = colourOf(lines[i]);
             QVERIFY2(dark != light[i], qPrintable(lines[i]));
             // Against a near-black background (#202020).
-            const double contrast = (luminance(dark) + 0.05) / (luminance(QColor(32, 32, 32)) + 0.05);
+            const double contrast =
+                (luminance(dark) + 0.05) / (luminance(QColor(32, 32, 32)) + 0.05);
             QVERIFY2(contrast >= 4.5, qPrintable(lines[i] + " " + QString::number(contrast)));
         }
         SqlHighlighter::setDarkBackground(false);
@@ -177,6 +178,18 @@ private slots:
         QCOMPARE(spans(document), QStringList({"select:blue", "from:blue", "where:blue",
                                                "*:" + QColor(Qt::black).name(), "and:grey"})
                                       .filter(QRegularExpression(":(blue|grey)$")));
+    }
+
+    // A literal in alternative quoting goes on over lines as Oracle reads it: its quotes and
+    // semicolons are text, and only its own delimiter with a quote closes it.
+    void alternativeQuoteAcrossLines() {
+        EditorDocument document;
+        SqlHighlighter highlighter(&document);
+        document.setPlainText("select q'{it's;\nstill ] '' text\n}' from dual");
+        highlighter.finish();
+        QCOMPARE(spans(document),
+                 QStringList({"select:blue", "q'{it's;:literal", "still ] '' text:literal",
+                              "}':literal", "from:blue"}));
     }
 
     // A script too large to colour at once is coloured in slices between events.

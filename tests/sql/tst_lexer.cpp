@@ -92,6 +92,29 @@ private slots:
         QTest::newRow("empty text keeps nothing open")
             << "" << LexState::Normal << QStringList{} << LexState::Normal;
     }
+    // An alternative quote left open is taken up again with its own delimiter: the state
+    // handed from one line to the next carries it.
+    void alternativeQuoteResumed() {
+        const auto read = [](const std::string &text, int &state) {
+            QStringList kinds;
+            Lexer lexer = Lexer::resume(text, state);
+            for (Lexeme l; lexer.next(l);)
+                if (l.kind != TokenKind::Space)
+                    kinds << QString::fromStdString(text.substr(l.offset, l.length));
+            state = lexer.savedState();
+            return kinds;
+        };
+        int state = 0;
+        QCOMPARE(read("x q'<a>'", state), QStringList({"x", "q'<a>'"}));
+        QCOMPARE(state, 0);
+        QCOMPARE(read("nq'<it's", state), QStringList({"nq'<it's"}));
+        QVERIFY(state != 0);
+        QCOMPARE(read("]' ; '' )'", state), QStringList({"]' ; '' )'"}));
+        QCOMPARE(read(">' y", state), QStringList({">'", "y"}));
+        QCOMPARE(state, 0);
+        QCOMPARE(read("Q'!a!'", state), QStringList({"Q'!a!'"}));
+    }
+
     void statesAcrossTexts() {
         QFETCH(QString, text);
         QFETCH(LexState, start);
