@@ -11,6 +11,7 @@
 #include "sql/AppError.h"
 
 #include <QtTest>
+#include <sqlite3.h>
 
 using namespace bm::db;
 
@@ -577,6 +578,106 @@ private slots:
                  QString("0"));
         QCOMPARE(answer("CREATE TABLE towns (name VARCHAR2(20), deptno NUMBER REFERENCES dept)"),
                  QString("0"));
+    }
+
+    // A synonym names a table or view of the schema: read and written through, listed as a
+    // synonym (never as a view), dropped only as the kind it is.
+    void synonyms() {
+        const QStringList steps[] = {
+            {"CREATE SYNONYM emps FOR emp", "0"},
+            {"SELECT COUNT(*) FROM emps WHERE deptno = 10", "3"},
+            {"INSERT INTO emps (empno, ename, deptno) VALUES (1, 'SYN', 10)", "1"},
+            {"UPDATE emps SET sal = 100 WHERE empno = 1", "1"},
+            {"SELECT ename, sal FROM emp WHERE empno = 1", "SYN,100"},
+            {"DELETE FROM emps WHERE empno = 1", "1"},
+            {"CREATE PUBLIC SYNONYM depts FOR scott.dept", "0"},
+            {"SELECT dname FROM depts WHERE deptno = 40", "OPERATIONS"},
+            {"SELECT synonym_name, table_owner, table_name FROM user_synonyms", "EMPS,SCOTT,EMP"},
+            {"SELECT owner, synonym_name, table_name FROM all_synonyms ORDER BY 2",
+             "PUBLIC,DEPTS,DEPT|SCOTT,EMPS,EMP"},
+            {"SELECT COUNT(*) FROM user_views WHERE view_name IN ('EMPS', 'DEPTS')", "0"},
+            {"SELECT COUNT(*) FROM user_tab_columns WHERE table_name = 'EMPS'", "0"},
+            {"SELECT object_type, status FROM user_objects WHERE object_name IN ('EMPS', "
+             "'DEPTS')",
+             "SYNONYM,VALID"},
+            {"CREATE SYNONYM emp FOR dept",
+             "error: ORA-00955: name is already used by an existing object"},
+            {"CREATE SYNONYM emps FOR dept",
+             "error: ORA-00955: name is already used by an existing object"},
+            {"CREATE OR REPLACE SYNONYM emps FOR dept", "0"},
+            {"SELECT COUNT(*) FROM emps", "4"},
+            {"CREATE OR REPLACE VIEW emps AS SELECT * FROM emp",
+             "error: ORA-00955: name is already used by an existing object"},
+            {"DROP VIEW emps", "error: ORA-00942: table or view does not exist"},
+            {"DROP SYNONYM depts",
+             "error: ORA-01434: private synonym to be dropped does not exist"},
+            {"DROP PUBLIC SYNONYM emps",
+             "error: ORA-01432: public synonym to be dropped does not exist"},
+            {"DROP PUBLIC SYNONYM depts", "0"},
+            {"DROP SYNONYM emps", "0"},
+            {"SELECT COUNT(*) FROM all_synonyms", "0"},
+            {"CREATE SYNONYM far FOR dept@remote",
+             "error: ORA-02019: connection description for remote database not found"},
+            {"CREATE SYNONYM dept_alias FOR dept_alias",
+             "error: ORA-01471: cannot create a synonym with same name as object"},
+            // Oracle makes a synonym for what does not exist yet; it cannot be used until it
+            // does.
+            {"CREATE SYNONYM later FOR not_yet", "0"},
+            {"SELECT status FROM user_objects WHERE object_name = 'LATER'", "INVALID"},
+            {"CREATE TABLE not_yet (a NUMBER)", "0"},
+            {"SELECT status FROM user_objects WHERE object_name = 'LATER'", "VALID"},
+            {"SELECT COUNT(*) FROM later", "0"},
+        };
+        for (const QStringList &step : steps)
+            QCOMPARE(answer(step[0]), step[1]);
+        QVERIFY(answer("CREATE SYNONYM other FOR hr.employees").contains("SCOTT"));
+    }
+
+    // USER_OBJECTS tells when each object was made and last changed by DDL, and whether a view
+    // can still be read.
+    void objectTimes() {
+        for (const char *sql : {"CREATE TABLE t1 (a NUMBER)", "CREATE INDEX t1_ix ON t1 (a)",
+                                "CREATE VIEW v1 AS SELECT a FROM t1", "CREATE SEQUENCE s1"})
+            QCOMPARE(answer(sql), QString("0"));
+        QCOMPARE(answer("SELECT object_name, object_type FROM user_objects WHERE object_name IN "
+                        "('T1', 'T1_IX', 'V1', 'S1') AND created IS NOT NULL AND created = "
+                        "last_ddl_time AND created > '2026' ORDER BY 1"),
+                 QString("S1,SEQUENCE|T1,TABLE|T1_IX,INDEX|V1,VIEW"));
+        // Made long ago (written beside the session, as another program would).
+        {
+            sqlite3 *db = nullptr;
+            QCOMPARE(sqlite3_open(env.file("changes.db").toUtf8().constData(), &db), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(db,
+                                  "UPDATE \"BM$OBJECT_TIMES\" SET CREATED = '2001-01-01 "
+                                  "00:00:00', LAST_DDL_TIME = '2001-01-01 00:00:00'",
+                                  nullptr, nullptr, nullptr),
+                     SQLITE_OK);
+            sqlite3_close(db);
+        }
+        const auto times = [&](const char *name) {
+            return answer(QString("SELECT created, CASE WHEN last_ddl_time > created THEN "
+                                  "'changed' ELSE 'unchanged' END, status FROM user_objects "
+                                  "WHERE object_name = '%1'")
+                              .arg(name));
+        };
+        QCOMPARE(answer("ALTER TABLE t1 ADD (b NUMBER)"), QString("0"));
+        QCOMPARE(times("T1"), QString("2001-01-01 00:00:00,changed,VALID"));
+        QCOMPARE(times("S1"), QString("2001-01-01 00:00:00,unchanged,VALID"));
+        QCOMPARE(answer("CREATE OR REPLACE VIEW v1 AS SELECT a, b FROM t1"), QString("0"));
+        QCOMPARE(times("V1"), QString("2001-01-01 00:00:00,changed,VALID"));
+        QCOMPARE(answer("RENAME t1 TO t2"), QString("0"));
+        QCOMPARE(times("T2"), QString("2001-01-01 00:00:00,changed,VALID"));
+        QCOMPARE(answer("DROP TABLE t2"), QString("0"));
+        QCOMPARE(answer("SELECT status FROM user_objects WHERE object_name = 'V1'"),
+                 QString("INVALID"));
+        QCOMPARE(answer("CREATE TABLE t2 (a NUMBER)"), QString("0"));
+        QCOMPARE(answer("SELECT COUNT(*) FROM user_objects WHERE object_name = 'T2' AND created "
+                        "> '2026'"),
+                 QString("1"));
+        // Objects made before the engine kept times have none.
+        QCOMPARE(answer("SELECT COUNT(*) FROM user_objects WHERE object_name = 'EMP' AND "
+                        "created IS NULL"),
+                 QString("1"));
     }
 };
 

@@ -2,9 +2,11 @@
 
 #include "db/embedded/EngineStatements.h"
 #include "db/embedded/FunctionGuard.h"
+#include "db/embedded/ObjectTimes.h"
 #include "db/embedded/SchemaParser.h"
 #include "db/embedded/SchemaVersion.h"
 #include "db/embedded/SessionRegistry.h"
+#include "db/embedded/Synonyms.h"
 #include "db/embedded/TableDefinition.h"
 #include "sql/AppError.h"
 
@@ -25,8 +27,10 @@ namespace {
 using Value = std::optional<std::string>;
 
 // The engine's own tables (SQLite's, and BM$ ones such as the sequences) are no user's objects.
-constexpr const char *kUserObject =
-    "m.name NOT LIKE 'sqlite!_%' ESCAPE '!' AND m.name NOT LIKE 'BM$%'";
+// A synonym, kept as a view, is no table or view of the user's either.
+const std::string kUserObject = std::string("m.name NOT LIKE 'sqlite!_%' ESCAPE '!' AND m.name "
+                                            "NOT LIKE 'BM$%' AND NOT (m.type = 'view' AND ") +
+                                kIsSynonymView + ")";
 
 void run(sqlite3 *db, const std::string &sql) {
     char *message = nullptr;
@@ -155,6 +159,7 @@ Dictionary::Dictionary(sqlite3 *db, std::string userName, int sid)
 void Dictionary::install() {
     sqlite3_create_function(db_, "BM_VIEW_TEXT", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                             guarded<viewTextFunction>, nullptr, nullptr);
+    registerObjectTimeFunctions(db_);
     sqlite3_create_function(db_, "BM_INDEX_NAME", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                             guarded<indexNameFunction>, nullptr, nullptr);
     const std::string owner = quoteString(owner_);
@@ -243,18 +248,35 @@ void Dictionary::install() {
                  "WHERE m.type = 'table' AND ix.key = 1" +
                  user);
 
+    // Times kept by the engine since it ran the object's DDL; a view's status tells whether
+    // it can still be read; sequences are those of USER_SEQUENCES; a synonym is kept as a view.
+    const std::string synonym = std::string("(m.type = 'view' AND ") + kIsSynonymView + ")";
+    const std::string objectType =
+        "CASE WHEN " + synonym + " THEN 'SYNONYM' ELSE upper(m.type) END";
     run(db_, "CREATE TEMP VIEW USER_OBJECTS AS SELECT CASE WHEN m.type = 'index' THEN "
              "BM_INDEX_NAME(m.tbl_name, t.sql, m.name) ELSE m.name END AS OBJECT_NAME, "
              "NULL AS SUBOBJECT_NAME, m.rowid AS OBJECT_ID, "
-             "CASE WHEN m.rootpage > 0 THEN m.rootpage END AS DATA_OBJECT_ID, "
-             "upper(m.type) AS OBJECT_TYPE, NULL AS CREATED, NULL AS LAST_DDL_TIME, "
-             "NULL AS TIMESTAMP, 'VALID' AS STATUS, 'N' AS TEMPORARY, "
-             "CASE WHEN m.type = 'index' AND BM_INDEX_NAME(m.tbl_name, t.sql, m.name) "
-             "LIKE 'SYS!_C%' ESCAPE '!' THEN 'Y' ELSE 'N' END AS GENERATED, 'N' AS SECONDARY "
-             "FROM main.sqlite_master m LEFT JOIN main.sqlite_master t "
-             "ON t.type = 'table' AND t.name = m.tbl_name "
-             "WHERE m.type IN ('table', 'view', 'index', 'trigger') "
-             "AND m.tbl_name NOT LIKE 'sqlite!_%' ESCAPE '!'");
+             "CASE WHEN m.rootpage > 0 THEN m.rootpage END AS DATA_OBJECT_ID, " +
+                 objectType + " AS OBJECT_TYPE, BM_OBJECT_TIME(" + objectType +
+                 ", m.name, 0) AS CREATED, BM_OBJECT_TIME(" + objectType +
+                 ", m.name, 1) AS LAST_DDL_TIME, BM_OBJECT_TIME(" + objectType +
+                 ", m.name, 1) AS TIMESTAMP, CASE WHEN m.type = 'view' THEN "
+                 "BM_VIEW_STATUS(m.name) ELSE 'VALID' END AS STATUS, 'N' AS TEMPORARY, "
+                 "CASE WHEN m.type = 'index' AND BM_INDEX_NAME(m.tbl_name, t.sql, m.name) "
+                 "LIKE 'SYS!_C%' ESCAPE '!' THEN 'Y' ELSE 'N' END AS GENERATED, 'N' AS SECONDARY "
+                 "FROM main.sqlite_master m LEFT JOIN main.sqlite_master t "
+                 "ON t.type = 'table' AND t.name = m.tbl_name "
+                 "WHERE m.type IN ('table', 'view', 'index', 'trigger') "
+                 "AND m.tbl_name NOT LIKE 'sqlite!_%' ESCAPE '!' AND m.tbl_name NOT LIKE 'BM$%' "
+                 "AND NOT (" +
+                 synonym + " AND " + kIsPublicSynonymView +
+                 ") "
+                 "UNION ALL SELECT s.SEQUENCE_NAME, NULL, NULL, NULL, 'SEQUENCE', "
+                 "BM_OBJECT_TIME('SEQUENCE', s.SEQUENCE_NAME, 0), "
+                 "BM_OBJECT_TIME('SEQUENCE', s.SEQUENCE_NAME, 1), "
+                 "BM_OBJECT_TIME('SEQUENCE', s.SEQUENCE_NAME, 1), 'VALID', 'N', "
+                 "CASE WHEN s.SEQUENCE_NAME LIKE 'ISEQ$$!_%' ESCAPE '!' THEN 'Y' ELSE 'N' END, "
+                 "'N' FROM temp.USER_SEQUENCES s");
 
     run(db_, "CREATE TEMP TABLE USER_CONSTRAINTS (OWNER VARCHAR2(30), "
              "CONSTRAINT_NAME VARCHAR2(30), CONSTRAINT_TYPE VARCHAR2(1), TABLE_NAME VARCHAR2(30), "

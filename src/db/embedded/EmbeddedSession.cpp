@@ -7,12 +7,14 @@
 #include "db/embedded/EngineStatements.h"
 #include "db/embedded/ExplainPlan.h"
 #include "db/embedded/IdentityColumns.h"
+#include "db/embedded/ObjectTimes.h"
 #include "db/embedded/OracleFunctions.h"
 #include "db/embedded/OracleNumber.h"
 #include "db/embedded/SchemaParser.h"
 #include "db/embedded/Sequences.h"
 #include "db/embedded/SessionRegistry.h"
 #include "db/embedded/SessionStatements.h"
+#include "db/embedded/Synonyms.h"
 #include "db/embedded/SyntaxErrors.h"
 #include "db/embedded/TableChanges.h"
 #include "db/embedded/TableDefinition.h"
@@ -228,12 +230,15 @@ EmbeddedSession::EmbeddedSession(const std::string &location, std::string userNa
     };
     tableChanges_ = std::make_unique<TableChanges>(db_, upperAscii(userName_), context_);
     comments_ = std::make_unique<Comments>(db_, upperAscii(userName_));
+    objectTimes_ = std::make_unique<ObjectTimes>(db_);
+    synonyms_ = std::make_unique<Synonyms>(db_, upperAscii(userName_));
     viewChanges_ = std::make_unique<ViewChanges>(db_);
     columnFits_ = std::make_unique<ColumnFitTriggers>(db_, userName_);
     try {
         dictionary_->install();
         sequences_->installView();
         comments_->installViews();
+        synonyms_->installViews();
         identities_->installView();
     } catch (...) {
         close();
@@ -251,6 +256,8 @@ void EmbeddedSession::close() noexcept {
         sequences_.reset();
         tableChanges_.reset();
         comments_.reset();
+        objectTimes_.reset();
+        synonyms_.reset();
         viewChanges_.reset();
         identities_.reset();
         columnFits_.reset();
@@ -312,7 +319,7 @@ bool EmbeddedSession::runOwnStatement(const std::vector<Token> &tokens, std::int
             identities_->forget(dropped);
         return true;
     }
-    if (comments_->run(tokens) ||
+    if (comments_->run(tokens) || synonyms_->run(tokens) ||
         runCreateView(db_, tokens, context_,
                       [this](const std::string &message) { return oracleMessage(message); })) {
         rows = 0;
@@ -788,7 +795,15 @@ bool EmbeddedSession::begin(std::string_view sql, std::vector<Token> &tokens, st
                        "ONLY transaction");
     const TransactionNote note{*this};
     enterTransaction(tokens);
-    return runOwnStatement(tokens, ownRows);
+    if (!runOwnStatement(tokens, ownRows))
+        return false;
+    noteDefinition(tokens);
+    return true;
+}
+
+void EmbeddedSession::noteDefinition(const std::vector<Token> &tokens) {
+    if (isDefinition(tokens))
+        objectTimes_->note(tokens);
 }
 
 void EmbeddedSession::runToEnd(sqlite3_stmt *stmt) {
@@ -839,6 +854,7 @@ std::int64_t EmbeddedSession::executeRead(std::string_view sql, const std::vecto
     runToEnd(guard.stmt);
     recordIdentities();
     checkNewTableKeys(tokens);
+    noteDefinition(tokens);
     // SQLite keeps the count of the last write through DDL; a statement that writes no rows
     // changed none.
     const bool writesRows = statementVerb_ == "INSERT" || statementVerb_ == "UPDATE" ||

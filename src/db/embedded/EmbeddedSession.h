@@ -27,6 +27,8 @@ class Dictionary;
 class Sequences;
 class TableChanges;
 class Comments;
+class ObjectTimes;
+class Synonyms;
 class ViewChanges;
 class IdentityColumns;
 
@@ -132,11 +134,15 @@ private:
     std::unique_ptr<Sequences> sequences_;
     std::unique_ptr<TableChanges> tableChanges_;
     std::unique_ptr<Comments> comments_;
+    std::unique_ptr<ObjectTimes> objectTimes_;
+    std::unique_ptr<Synonyms> synonyms_;
     std::unique_ptr<ViewChanges> viewChanges_;
     std::unique_ptr<IdentityColumns> identities_;
     // Identity columns of the CREATE TABLE under way, kept once the table is made.
     std::vector<IdentityColumn> pendingIdentities_;
     void recordIdentities();
+    // After DDL succeeded: the times USER_OBJECTS shows for the object.
+    void noteDefinition(const std::vector<Token> &tokens);
     // After CREATE TABLE: a foreign key that names no key of its parent unmakes the table
     // (ORA-02270).
     void checkNewTableKeys(const std::vector<Token> &tokens);
