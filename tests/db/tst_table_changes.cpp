@@ -299,11 +299,19 @@ private slots:
         QTest::newRow("the engine's own date format")
             << "ALTER SESSION SET NLS_DATE_FORMAT = 'YYYY-MM-DD HH24:MI:SS'"
             << "0";
-        QTest::newRow("another date format")
-            << "ALTER SESSION SET NLS_DATE_FORMAT = 'DD-MON-RR'"
-            << "error: The embedded engine shows dates as YYYY-MM-DD HH24:MI:SS; NLS_DATE_FORMAT "
-               "cannot be changed here (it is set where the program logs on to an Oracle "
-               "database).";
+        QTest::newRow("another date format") << "ALTER SESSION SET NLS_DATE_FORMAT = 'DD-MON-RR'"
+                                             << "0";
+        QTest::newRow("a date format Oracle refuses")
+            << "ALTER SESSION SET NLS_DATE_FORMAT = 'DD-XYZ-YYYY'"
+            << "error: ORA-01821: date format not recognized";
+        QTest::newRow("numeric characters alike")
+            << "ALTER SESSION SET NLS_NUMERIC_CHARACTERS = ',,'"
+            << "error: ORA-12705: Cannot access NLS data files or invalid environment specified";
+        QTest::newRow("a timestamp format")
+            << "ALTER SESSION SET NLS_TIMESTAMP_FORMAT = 'DD-MON-RR HH.MI.SSXFF AM'"
+            << "error: The embedded engine shows timestamps as YYYY-MM-DD HH24:MI:SS.FF; "
+               "NLS_TIMESTAMP_FORMAT cannot be changed here (it is set where the program logs on "
+               "to an Oracle database).";
         QTest::newRow("planning settings")
             << "ALTER SESSION SET OPTIMIZER_MODE = ALL_ROWS STATISTICS_LEVEL = ALL"
             << "0";
@@ -324,6 +332,30 @@ private slots:
         QFETCH(QString, statement);
         QFETCH(QString, said);
         QCOMPARE(answer(statement), said);
+    }
+
+    // The session's date format and numeric characters are those of TO_CHAR, TO_DATE and
+    // TO_NUMBER without a format, and of text taken for a date or a number.
+    void sessionFormats() {
+        const QStringList steps[] = {
+            {"SELECT ename FROM emp WHERE hiredate = '17.11.1981'", ""},
+            {"ALTER SESSION SET NLS_DATE_FORMAT = 'DD.MM.YYYY' NLS_NUMERIC_CHARACTERS = ',.'", "0"},
+            {"SELECT ename FROM emp WHERE hiredate = '17.11.1981'", "KING"},
+            {"SELECT TO_CHAR(hiredate) FROM emp WHERE ename = 'KING'", "17.11.1981"},
+            {"SELECT TO_CHAR(TO_DATE('03.12.1981'), 'YYYY-MM-DD') FROM dual", "1981-12-03"},
+            {"CREATE TABLE days (d DATE)", "0"},
+            {"INSERT INTO days VALUES ('24.12.2026')", "1"},
+            {"SELECT TO_CHAR(d, 'YYYY-MM-DD HH24:MI') FROM days", "2026-12-24 00:00"},
+            {"SELECT TO_CHAR(1.5), 'x' || 0.25 FROM dual", "1,5,x,25"},
+            {"SELECT TO_NUMBER('2,25') * 2 FROM dual", "4.5"},
+            {"SELECT TO_NUMBER('2.25') FROM dual", "error: ORA-01722: invalid number"},
+            {"ALTER SESSION SET NLS_NUMERIC_CHARACTERS = '.,'", "0"},
+            {"SELECT TO_CHAR(1.5) FROM dual", "1.5"},
+            {"ALTER SESSION SET NLS_DATE_FORMAT = 'YYYY-MM-DD HH24:MI:SS'", "0"},
+            {"SELECT TO_CHAR(hiredate) FROM emp WHERE ename = 'KING'", "1981-11-17 00:00:00"},
+        };
+        for (const QStringList &step : steps)
+            QCOMPARE(answer(step[0]), step[1]);
     }
 
     // A read-only transaction takes no change until it ends.

@@ -95,7 +95,8 @@ void fitFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
         }
         // A timestamp's fraction of a second is dropped, as a DATE has none.
         const std::string_view text = textOf(value);
-        const std::optional<DateTime> date = implicitDate(text);
+        const std::optional<DateTime> date =
+            implicitDate(text, static_cast<const SessionFormats *>(sqlite3_user_data(ctx)));
         if (!date) {
             fail("ORA-01861: literal does not match format string");
             return;
@@ -153,7 +154,13 @@ std::optional<DateTime> defaultFormatDate(std::string_view text) {
     return t;
 }
 
-std::optional<DateTime> implicitDate(std::string_view text) {
+std::optional<DateTime> implicitDate(std::string_view text, const SessionFormats *formats) {
+    if (formats && !formats->defaultDates()) {
+        std::string fraction;
+        const char *error = nullptr;
+        if (auto date = readDateText(text, formats->dateFormat, false, fraction, error))
+            return date;
+    }
     if (auto date = parseStoredDate(text))
         return date;
     return defaultFormatDate(text);
@@ -193,9 +200,10 @@ ColumnFitRule columnFitRule(const std::string &declaredType) {
     return rule;
 }
 
-void registerColumnFitFunction(sqlite3 *db) {
-    sqlite3_create_function(db, "BM_FIT", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                            guarded<fitFunction>, nullptr, nullptr);
+void registerColumnFitFunction(sqlite3 *db, const SessionFormats *formats) {
+    sqlite3_create_function(db, "BM_FIT", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                            const_cast<SessionFormats *>(formats), guarded<fitFunction>, nullptr,
+                            nullptr);
 }
 
 } // namespace bm::db

@@ -8,6 +8,7 @@
 // ColumnFitTriggers calls it on every write.
 
 #include "db/embedded/OracleDates.h"
+#include "db/embedded/SessionFormats.h"
 
 #include <optional>
 #include <string>
@@ -31,11 +32,14 @@ struct ColumnFitRule {
 
 ColumnFitRule columnFitRule(const std::string &declaredType);
 
-// Text as Oracle converts it to a DATE where one is wanted: the engine's stored form, or the
-// default DD-MON-RR and DD-MON-YYYY.
+// Text as Oracle converts it to a DATE where one is wanted: in the session's date format when
+// it has chosen one, else the engine's stored form or Oracle's default DD-MON-RR and
+// DD-MON-YYYY.
 std::optional<DateTime> defaultFormatDate(std::string_view text);
-std::optional<DateTime> implicitDate(std::string_view text);
+std::optional<DateTime> implicitDate(std::string_view text,
+                                     const SessionFormats *formats = nullptr);
 
-void registerColumnFitFunction(sqlite3 *db);
+// BM_FIT, reading text for a DATE in the session's formats.
+void registerColumnFitFunction(sqlite3 *db, const SessionFormats *formats);
 
 } // namespace bm::db

@@ -43,10 +43,10 @@ std::string columnStartingAt(const std::vector<Token> &tokens, std::size_t first
 
 } // namespace
 
-void rewriteImplicitDates(std::vector<Token> &tokens) {
+void rewriteImplicitDates(std::vector<Token> &tokens, const SessionFormats *formats) {
     const std::size_t none = tokens.size();
     for (std::size_t i = 0; i < tokens.size(); ++i) {
-        if (tokens[i].kind != TokenKind::String || !implicitDate(unquote(tokens[i])))
+        if (tokens[i].kind != TokenKind::String || !implicitDate(unquote(tokens[i]), formats))
             continue;
         std::string column;
         const std::size_t before = significantBefore(tokens, i);

@@ -93,7 +93,7 @@ void rewriteIsJson(std::vector<Token> &tokens);
 void rewriteNumberCasts(std::vector<Token> &tokens);
 
 // A date-like text literal compared with a column is read as a date when the column holds one.
-void rewriteImplicitDates(std::vector<Token> &tokens);
+void rewriteImplicitDates(std::vector<Token> &tokens, const SessionFormats *formats);
 
 // A subquery compared as one value fails with ORA-01427 when it gives more rows; done on the
 // translated text when the statement's own tokens have such a subquery.

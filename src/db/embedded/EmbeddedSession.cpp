@@ -214,8 +214,9 @@ EmbeddedSession::EmbeddedSession(const std::string &location, std::string userNa
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
     sqlite3_set_authorizer(db_, &EmbeddedSession::authorize, this);
-    registerOracleFunctions(db_);
-    registerColumnFitFunction(db_);
+    registerOracleFunctions(db_, &formats_);
+    registerColumnFitFunction(db_, &formats_);
+    context_.formats = &formats_;
     context_.userName = upperAscii(userName_);
     context_.columnsOf = [this](const std::string &table) { return columnsOf(table); };
     context_.declaredTypesOf = [this](const std::string &table) { return declaredTypesOf(table); };
@@ -325,7 +326,11 @@ bool EmbeddedSession::runOwnStatement(const std::vector<Token> &tokens, std::int
         rows = 0;
         return true;
     }
-    const SessionStatement kind = runSessionStatement(db_, tokens, userName_);
+    const SessionFormats formatsBefore = formats_;
+    const SessionStatement kind = runSessionStatement(db_, tokens, userName_, formats_);
+    // Literals read as dates by the format the statements were translated with.
+    if (formats_.dateFormat != formatsBefore.dateFormat)
+        translations_.clear();
     switch (kind) {
     case SessionStatement::None:
         break;

@@ -4,6 +4,7 @@
 
 #include "db/core/Session.h"
 #include "db/embedded/OracleDialect.h"
+#include "db/embedded/SessionFormats.h"
 #include "db/embedded/TranslationCache.h"
 
 #include <atomic>
@@ -128,6 +129,8 @@ private:
     int sid_ = 0;
     DialectContext context_;
     TranslationCache translations_;
+    // The session's NLS date format and numeric characters, read by the engine's functions.
+    SessionFormats formats_;
     bool consultedSchema_ = false; // the translation under way read a table's columns
     sqlite3_stmt *schemaVersionQuery_ = nullptr;
     std::unique_ptr<Dictionary> dictionary_;

@@ -6,9 +6,11 @@
 #include "db/embedded/FunctionGuard.h"
 #include "db/embedded/OracleDates.h"
 #include "db/embedded/OracleFunctions.h"
+#include "db/embedded/SessionFormats.h"
 #include "db/embedded/SqlNumbers.h"
 #include "db/embedded/SqlValues.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <new>
@@ -136,6 +138,20 @@ void modFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
 }
 
 void toNumberFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
+    // Text in the session's decimal character: read as the same number with a point.
+    const auto *formats = static_cast<const SessionFormats *>(sqlite3_user_data(ctx));
+    if (formats && formats->decimal != '.' && sqlite3_value_type(argv[0]) == SQLITE_TEXT &&
+        !isNullish(argv[0])) {
+        std::string text(textOf(argv[0]));
+        if (text.find('.') != std::string::npos)
+            throw NumberError("ORA-01722: invalid number");
+        std::replace(text.begin(), text.end(), formats->decimal, '.');
+        const auto n = OracleNumber::parse(text);
+        if (!n)
+            throw NumberError("ORA-01722: invalid number");
+        resultNumber(ctx, *n);
+        return;
+    }
     if (const auto n = numberArgument(argv[0]))
         resultNumber(ctx, *n);
     else
@@ -150,9 +166,14 @@ void concatFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
         if (isNullish(argv[i]))
             continue;
         const int type = sqlite3_value_type(argv[i]);
-        if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
+        if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+            const std::size_t from = out.size();
             out += numberArgument(argv[i])->oracleText();
-        else
+            // A number joins in the session's decimal character.
+            const auto *formats = static_cast<const SessionFormats *>(sqlite3_user_data(ctx));
+            if (formats && formats->decimal != '.')
+                std::replace(out.begin() + std::ptrdiff_t(from), out.end(), '.', formats->decimal);
+        } else
             out += textOf(argv[i]);
     }
     resultText(ctx, out);
@@ -233,14 +254,18 @@ template <bool Average> void totalValue(sqlite3_context *ctx) {
 
 } // namespace
 
-void registerNumberFunctions(sqlite3 *db) {
+void registerNumberFunctions(sqlite3 *db, const SessionFormats *formats) {
     addScalarFunction(db, "BM_PLUS", 2, guarded<plusFunction>);
     addScalarFunction(db, "BM_MINUS", 2, guarded<minusFunction>);
     addScalarFunction(db, "BM_TIMES", 2, guarded<timesFunction>);
     addScalarFunction(db, "BM_DIVIDE", 2, guarded<divideFunction>);
-    addScalarFunction(db, "BM_CONCAT", 2, guarded<concatFunction>);
+    // These two read the session's decimal character.
+    void *session = const_cast<SessionFormats *>(formats);
+    sqlite3_create_function(db, "BM_CONCAT", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, session,
+                            guarded<concatFunction>, nullptr, nullptr);
     addScalarFunction(db, "MOD", 2, guarded<modFunction>);
-    addScalarFunction(db, "TO_NUMBER", 1, guarded<toNumberFunction>);
+    sqlite3_create_function(db, "TO_NUMBER", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, session,
+                            guarded<toNumberFunction>, nullptr, nullptr);
     sqlite3_create_window_function(db, "SUM", 1, SQLITE_UTF8, nullptr, guarded<totalStep>,
                                    totalValue<false>, totalValue<false>, guarded<totalInverse>,
                                    nullptr);

@@ -6,6 +6,7 @@
 #include "db/embedded/FunctionGuard.h"
 #include "db/embedded/OracleDates.h"
 #include "db/embedded/OracleFunctions.h"
+#include "db/embedded/SessionFormats.h"
 #include "db/embedded/SqlNumbers.h"
 #include "db/embedded/SqlValues.h"
 #include "db/embedded/TimestampText.h"
@@ -32,6 +33,21 @@ void resultDateTime(sqlite3_context *ctx, const DateTime &t) {
 // before the point.
 std::string plainNumber(sqlite3_value *v) {
     return numberArgument(v)->oracleText();
+}
+
+// The user data of TO_TIMESTAMP, which shares TO_DATE's function (TO_DATE's is the session's
+// formats).
+int kTimestampFunction = 1;
+
+const SessionFormats *formatsOf(sqlite3_context *ctx) {
+    return static_cast<const SessionFormats *>(sqlite3_user_data(ctx));
+}
+
+// A number's text with the session's decimal character in place of the point.
+std::string withDecimalCharacter(std::string text, const SessionFormats *formats) {
+    if (formats && formats->decimal != '.')
+        std::replace(text.begin(), text.end(), '.', formats->decimal);
+    return text;
 }
 
 // TO_CHAR of a number with a format of 9, 0, the group separator ",", the point "." and FM.
@@ -100,15 +116,25 @@ void toCharFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
         return;
     }
     try {
+        const SessionFormats *formats = formatsOf(ctx);
         if (const auto date = dateOf(argv[0])) {
-            if (argc == 1) {
+            if (argc == 1 && (!formats || formats->defaultDates())) {
                 resultText(ctx, storedDate(*date));
                 return;
             }
-            // The format read once per statement when it is a constant.
-            const auto *format = static_cast<const DateFormat *>(sqlite3_get_auxdata(ctx, 1));
+            // The format read once per statement when it is a constant; the session's kept
+            // read while it stays the same.
+            const DateFormat *format = nullptr;
             std::optional<DateFormat> local;
-            if (!format) {
+            if (argc == 1) {
+                thread_local std::string sessionText;
+                thread_local std::optional<DateFormat> session;
+                if (!session || sessionText != formats->dateFormat) {
+                    session.emplace(formats->dateFormat);
+                    sessionText = formats->dateFormat;
+                }
+                format = &*session;
+            } else if (!(format = static_cast<const DateFormat *>(sqlite3_get_auxdata(ctx, 1)))) {
                 local.emplace(textOf(argv[1]));
                 format = &*local;
                 sqlite3_set_auxdata(ctx, 1, new DateFormat(*local),
@@ -123,7 +149,7 @@ void toCharFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
         const int type = sqlite3_value_numeric_type(argv[0]);
         if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
             resultText(ctx, argc > 1 ? formatNumber(sqlite3_value_double(argv[0]), textOf(argv[1]))
-                                     : plainNumber(argv[0]));
+                                     : withDecimalCharacter(plainNumber(argv[0]), formats));
             return;
         }
         if (argc > 1) {
@@ -164,33 +190,14 @@ const TwoDigitField *twoDigitFieldAt(std::string_view format, std::size_t at) {
     return nullptr;
 }
 
-// TO_DATE and TO_TIMESTAMP: the text read along the format; without one, the engine's own date
-// text. A timestamp keeps the fraction of a second its FF element reads.
-void toDateFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
-    if (isNullish(argv[0]) || (argc > 1 && isNullish(argv[1]))) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    const bool timestamp = sqlite3_user_data(ctx) != nullptr;
-    const std::string_view value = textOf(argv[0]);
-    if (argc == 1) {
-        if (const auto date = parseStoredDate(value)) {
-            if (!timestamp) {
-                resultText(ctx, storedDate(*date));
-                return;
-            }
-            if (const auto stored = fittedTimestamp(value, 9)) {
-                resultText(ctx, *stored);
-                sqlite3_result_subtype(ctx, timestampSubtype(9));
-                return;
-            }
-        }
-        sqlite3_result_error(ctx, "ORA-01861: literal does not match format string", -1);
-        return;
-    }
-    const std::string_view format = textOf(argv[1]);
+} // namespace
+
+// Text read along a TO_DATE format model; a timestamp's FF element fills fraction. None with
+// Oracle's error for text that does not match.
+std::optional<DateTime> readDateText(std::string_view value, std::string_view format,
+                                     bool timestamp, std::string &fraction, const char *&error) {
     DateTime t;
-    std::string fraction;
+    fraction.clear();
     bool pm = false, twelve = false;
     std::size_t at = 0;
     const auto readNumber = [&](std::size_t maxDigits, long long &out) {
@@ -205,7 +212,10 @@ void toDateFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
         }
         return n > 0;
     };
-    const auto fail = [&](const char *message) { sqlite3_result_error(ctx, message, -1); };
+    const auto fail = [&](const char *message) -> std::optional<DateTime> {
+        error = message;
+        return std::nullopt;
+    };
     for (std::size_t i = 0; i < format.size();) {
         long long n = 0;
         if (startsWithNoCase(format, i, "FM")) {
@@ -271,6 +281,56 @@ void toDateFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
         t.hour += 12;
     if (t.day > daysInMonth(t.year, t.month))
         return fail("ORA-01839: date not valid for month specified");
+    return t;
+}
+
+namespace {
+
+// TO_DATE and TO_TIMESTAMP: the text read along the format; without one, the engine's own date
+// text. A timestamp keeps the fraction of a second its FF element reads.
+void toDateFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
+    if (isNullish(argv[0]) || (argc > 1 && isNullish(argv[1]))) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const bool timestamp = sqlite3_user_data(ctx) == &kTimestampFunction;
+    const std::string_view value = textOf(argv[0]);
+    const SessionFormats *formats = timestamp ? nullptr : formatsOf(ctx);
+    if (argc == 1 && formats && !formats->defaultDates()) {
+        // In the session's format; the engine's own date text (a DATE given) reads too.
+        if (const auto date = implicitDate(value, formats)) {
+            resultText(ctx, storedDate(*date));
+            return;
+        }
+        std::string fraction;
+        const char *error = "ORA-01861: literal does not match format string";
+        readDateText(value, formats->dateFormat, false, fraction, error);
+        sqlite3_result_error(ctx, error, -1);
+        return;
+    }
+    if (argc == 1) {
+        if (const auto date = parseStoredDate(value)) {
+            if (!timestamp) {
+                resultText(ctx, storedDate(*date));
+                return;
+            }
+            if (const auto stored = fittedTimestamp(value, 9)) {
+                resultText(ctx, *stored);
+                sqlite3_result_subtype(ctx, timestampSubtype(9));
+                return;
+            }
+        }
+        sqlite3_result_error(ctx, "ORA-01861: literal does not match format string", -1);
+        return;
+    }
+    std::string fraction;
+    const char *error = nullptr;
+    const auto read = readDateText(value, textOf(argv[1]), timestamp, fraction, error);
+    if (!read) {
+        sqlite3_result_error(ctx, error, -1);
+        return;
+    }
+    const DateTime &t = *read;
     if (!timestamp) {
         resultText(ctx, storedDate(t) + (fraction.empty() ? "" : "." + fraction));
         return;
@@ -436,7 +496,7 @@ void dateTextFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
         sqlite3_result_value(ctx, argv[1]);
         return;
     }
-    const auto date = implicitDate(textOf(argv[1]));
+    const auto date = implicitDate(textOf(argv[1]), formatsOf(ctx));
     if (!date)
         throw NumberError("ORA-01861: literal does not match format string");
     resultDateTime(ctx, *date);
@@ -496,21 +556,21 @@ void nextDayFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
 
 } // namespace
 
-void registerOracleDateFunctions(sqlite3 *db) {
+void registerOracleDateFunctions(sqlite3 *db, const SessionFormats *formats) {
+    void *session = const_cast<SessionFormats *>(formats);
     sqlite3_create_function(db, "BM_EXTRACT", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                             guarded<extractFunction>, nullptr, nullptr);
-    sqlite3_create_function(db, "BM_DATE_TEXT", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+    sqlite3_create_function(db, "BM_DATE_TEXT", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, session,
                             guarded<dateTextFunction>, nullptr, nullptr);
     sqlite3_create_function(db, "NEXT_DAY", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                             guarded<nextDayFunction>, nullptr, nullptr);
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     for (int n = 1; n <= 2; ++n) {
-        sqlite3_create_function(db, "TO_CHAR", n, flags, nullptr, guarded<toCharFunction>, nullptr,
+        sqlite3_create_function(db, "TO_CHAR", n, flags, session, guarded<toCharFunction>, nullptr,
                                 nullptr);
-        sqlite3_create_function(db, "TO_DATE", n, flags, nullptr, guarded<toDateFunction>, nullptr,
+        sqlite3_create_function(db, "TO_DATE", n, flags, session, guarded<toDateFunction>, nullptr,
                                 nullptr);
-        static int timestamp = 1;
-        sqlite3_create_function(db, "TO_TIMESTAMP", n, flags | kResultSubtype, &timestamp,
+        sqlite3_create_function(db, "TO_TIMESTAMP", n, flags | kResultSubtype, &kTimestampFunction,
                                 guarded<toDateFunction>, nullptr, nullptr);
         sqlite3_create_function(db, "TRUNC", n, flags, nullptr, guarded<truncFunction>, nullptr,
                                 nullptr);

@@ -130,4 +130,9 @@ inline std::string storedDate(const DateTime &t) {
     return text;
 }
 
+// Text read along a TO_DATE format model; a timestamp's FF element fills fraction. None, with
+// Oracle's error in error, for text that does not match.
+std::optional<DateTime> readDateText(std::string_view value, std::string_view format,
+                                     bool timestamp, std::string &fraction, const char *&error);
+
 } // namespace bm::db

@@ -413,7 +413,7 @@ std::string translateStatement(std::vector<Token> tokens, const DialectContext &
     rewriteIdentityColumns(tokens, context);
     rewriteTrim(tokens);
     rewriteNumberCasts(tokens);
-    rewriteImplicitDates(tokens);
+    rewriteImplicitDates(tokens, context.formats);
     rewriteExtract(tokens);
     rewriteOuterJoins(tokens, &context);
     rewriteSequenceReferences(tokens);

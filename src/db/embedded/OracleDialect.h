@@ -17,6 +17,8 @@ namespace bm::db {
 using namespace bm::sql;
 
 // An identity column: the sequence its values come from, and how they are generated.
+struct SessionFormats;
+
 struct IdentityColumn {
     std::string table, column, sequence;
     bool always = false; // GENERATED ALWAYS: no value may be given
@@ -34,6 +36,9 @@ struct DialectContext {
         declaredTypesOf;
     // The identity columns of a table, for INSERT and UPDATE.
     std::function<std::vector<IdentityColumn>(const std::string &)> identityColumnsOf;
+    // The session's date and number formats (which literals read as dates); none for the
+    // engine's defaults.
+    const SessionFormats *formats = nullptr;
 };
 
 // Raises kErrStatementRejected for an Oracle construct the engine recognises but cannot run.

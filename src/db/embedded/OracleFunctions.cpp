@@ -341,11 +341,11 @@ void substrFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
     sqlite3_result_text(ctx, result.data(), static_cast<int>(result.size()), SQLITE_TRANSIENT);
 }
 
-void registerOracleFunctions(sqlite3 *db) {
+void registerOracleFunctions(sqlite3 *db, const SessionFormats *formats) {
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-    registerOracleDateFunctions(db);
+    registerOracleDateFunctions(db, formats);
     registerOracleTextFunctions(db);
-    registerNumberFunctions(db);
+    registerNumberFunctions(db, formats);
     registerRawFunctions(db);
     for (int n = 2; n <= 3; ++n) {
         sqlite3_create_function(db, "LPAD", n, flags, nullptr, guarded<lpadFunction>, nullptr,

@@ -10,14 +10,17 @@ struct sqlite3;
 
 namespace bm::db {
 
-void registerOracleFunctions(sqlite3 *db);
+struct SessionFormats;
+
+// formats: the session's, read where no format is given; they live as long as the connection.
+void registerOracleFunctions(sqlite3 *db, const SessionFormats *formats);
 // TO_CHAR, TO_DATE, ADD_MONTHS, LAST_DAY, MONTHS_BETWEEN, TRUNC and ROUND.
-void registerOracleDateFunctions(sqlite3 *db);
+void registerOracleDateFunctions(sqlite3 *db, const SessionFormats *formats);
 // INSTR, INITCAP, REPLACE, CONCAT, CHR, ASCII, TRANSLATE, POWER, SQRT, SIGN,
 // CEIL, FLOOR, GREATEST, LEAST and the REGEXP_ functions.
 void registerOracleTextFunctions(sqlite3 *db);
 // Oracle's arithmetic in exact decimals: + - * / (also on dates), MOD, TO_NUMBER, SUM, AVG.
-void registerNumberFunctions(sqlite3 *db);
+void registerNumberFunctions(sqlite3 *db, const SessionFormats *formats);
 // HEXTORAW, RAWTOHEX, SYS_GUID, EMPTY_CLOB, EMPTY_BLOB, TO_CLOB, TO_BLOB, UTL_RAW.
 void registerRawFunctions(sqlite3 *db);
 

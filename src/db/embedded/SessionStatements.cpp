@@ -1,8 +1,10 @@
 #include "db/embedded/SessionStatements.h"
 
+#include "db/embedded/DateFormat.h"
 #include "db/embedded/EngineStatements.h"
 #include "sql/AppError.h"
 
+#include <cctype>
 #include <sqlite3.h>
 #include <string_view>
 
@@ -27,11 +29,13 @@ std::string valueText(const Token &t) {
 
 // ALTER SESSION SET name = value …: what the engine does anyway is taken; what would change
 // the answers of queries is refused, naming what the engine does.
-void alterSession(const std::vector<const Token *> &t, const std::string &user) {
+void alterSession(const std::vector<const Token *> &t, const std::string &user,
+                  SessionFormats &formats) {
     if (t.size() >= 3 && (t[2]->is("ENABLE") || t[2]->is("DISABLE") || t[2]->is("FORCE")))
         return; // PARALLEL DML, COMMIT IN PROCEDURE, RESUMABLE: nothing to see here
     if (t.size() < 3 || !t[2]->is("SET"))
         refuseStatement("ORA-02248: invalid option for ALTER SESSION");
+    SessionFormats changed = formats; // all of the statement, or none of it
     for (std::size_t i = 3; i < t.size();) {
         if (i + 2 >= t.size() || !t[i + 1]->isOp("="))
             refuseStatement("ORA-02248: invalid option for ALTER SESSION");
@@ -45,15 +49,33 @@ void alterSession(const std::vector<const Token *> &t, const std::string &user) 
                     " cannot be changed here (it is set where the program logs on to an "
                     "Oracle database).");
         };
-        if (name == "NLS_DATE_FORMAT")
-            only("YYYY-MM-DD HH24:MI:SS", "shows dates as YYYY-MM-DD HH24:MI:SS");
-        else if (name == "NLS_TIMESTAMP_FORMAT")
+        if (name == "NLS_DATE_FORMAT") {
+            if (t[i - 1]->kind != TokenKind::String)
+                refuseStatement("ORA-00922: missing or invalid option");
+            try {
+                const DateFormat check(value); // a format Oracle refuses is refused here
+            } catch (const FormatError &error) {
+                refuseStatement(error.message);
+            }
+            changed.dateFormat = value;
+        } else if (name == "NLS_NUMERIC_CHARACTERS") {
+            // Two characters, the decimal and the group separator: neither a digit, a sign
+            // or a angle bracket, nor the same.
+            const auto usable = [](char c) {
+                return !std::isdigit(static_cast<unsigned char>(c)) && c != '+' && c != '-' &&
+                       c != '<' && c != '>' && !std::isspace(static_cast<unsigned char>(c));
+            };
+            if (t[i - 1]->kind != TokenKind::String || value.size() != 2 || value[0] == value[1] ||
+                !usable(value[0]) || !usable(value[1]))
+                refuseStatement(
+                    "ORA-12705: Cannot access NLS data files or invalid environment specified");
+            changed.decimal = value[0];
+            changed.group = value[1];
+        } else if (name == "NLS_TIMESTAMP_FORMAT")
             only("YYYY-MM-DD HH24:MI:SS.FF", "shows timestamps as YYYY-MM-DD HH24:MI:SS.FF");
         else if (name == "NLS_TIMESTAMP_TZ_FORMAT")
             only("YYYY-MM-DD HH24:MI:SS.FF TZR",
                  "shows timestamps as YYYY-MM-DD HH24:MI:SS.FF TZR");
-        else if (name == "NLS_NUMERIC_CHARACTERS")
-            only(".,", "writes numbers with the decimal point \".\"");
         else if (name == "NLS_LANGUAGE")
             value == "ENGLISH" ? void() : only("AMERICAN", "names days and months in English");
         else if (name == "NLS_TERRITORY")
@@ -74,12 +96,13 @@ void alterSession(const std::vector<const Token *> &t, const std::string &user) 
         else
             refuseStatement("ORA-02248: invalid option for ALTER SESSION");
     }
+    formats = changed;
 }
 
 } // namespace
 
 SessionStatement runSessionStatement(sqlite3 *db, const std::vector<Token> &tokens,
-                                     const std::string &user) {
+                                     const std::string &user, SessionFormats &formats) {
     std::vector<const Token *> t;
     for (const Token &token : tokens)
         if (!token.isTrivia() && !token.isOp(";"))
@@ -102,7 +125,7 @@ SessionStatement runSessionStatement(sqlite3 *db, const std::vector<Token> &toke
         return SessionStatement::Done;
     }
     if (t[0]->is("ALTER") && t[1]->is("SESSION")) {
-        alterSession(t, user);
+        alterSession(t, user, formats);
         return SessionStatement::Done;
     }
     return SessionStatement::None;

@@ -24,6 +24,10 @@ public:
     // The translation kept for sql, or null.
     const Translation *find(std::string_view sql);
     const std::string &store(std::string_view sql, Translation translation);
+    void clear() {
+        index_.clear();
+        entries_.clear();
+    }
 
 private:
     struct Entry {
