@@ -204,7 +204,7 @@ private slots:
     void dictionaryViewsHaveOraclesColumns() {
         auto s = sample();
         const std::pair<const char *, int> views[] = {
-            {"USER_TABLES", 48},   {"USER_VIEWS", 10},      {"USER_TAB_COLUMNS", 30},
+            {"USER_TABLES", 48},   {"USER_VIEWS", 10},      {"USER_TAB_COLUMNS", 32},
             {"USER_INDEXES", 52},  {"USER_IND_COLUMNS", 7}, {"USER_CONSTRAINTS", 20},
             {"USER_TRIGGERS", 13}, {"USER_OBJECTS", 12},    {"DICTIONARY", 2},
             {"DICT", 2},           {"V$PROCESS", 16},       {"DUAL", 1}};

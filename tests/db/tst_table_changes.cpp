@@ -485,9 +485,9 @@ private slots:
         QCOMPARE(answer("SELECT table_name, column_name, generation_type FROM "
                         "user_tab_identity_cols ORDER BY 1"),
                  QString("ITEMS,ITEM_ID,BY DEFAULT|ORDERS,ORDER_ID,ALWAYS"));
-        QCOMPARE(answer("SELECT nullable FROM user_tab_columns WHERE table_name = 'ITEMS' AND "
-                        "column_name = 'ITEM_ID'"),
-                 QString("N"));
+        QCOMPARE(answer("SELECT nullable, identity_column, default_on_null FROM user_tab_columns "
+                        "WHERE table_name = 'ITEMS' ORDER BY column_id"),
+                 QString("N,YES,YES|Y,NO,NO"));
         // Rows loaded with their own keys, then the column goes on past them (Oracle's
         // START WITH LIMIT VALUE); the generation may change with it.
         QCOMPARE(answer("INSERT INTO items VALUES (70, 'd')"), QString("1"));

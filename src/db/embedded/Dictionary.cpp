@@ -2,6 +2,7 @@
 
 #include "db/embedded/EngineStatements.h"
 #include "db/embedded/FunctionGuard.h"
+#include "db/embedded/IdentityColumns.h"
 #include "db/embedded/ObjectTimes.h"
 #include "db/embedded/SchemaParser.h"
 #include "db/embedded/SchemaVersion.h"
@@ -160,6 +161,7 @@ void Dictionary::install() {
     sqlite3_create_function(db_, "BM_VIEW_TEXT", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                             guarded<viewTextFunction>, nullptr, nullptr);
     registerObjectTimeFunctions(db_);
+    registerIdentityColumnFunction(db_);
     sqlite3_create_function(db_, "BM_INDEX_NAME", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                             guarded<indexNameFunction>, nullptr, nullptr);
     const std::string owner = quoteString(owner_);
@@ -208,7 +210,9 @@ void Dictionary::install() {
              "AS CHAR_COL_DECL_LENGTH, 'NO' AS GLOBAL_STATS, 'NO' AS USER_STATS, "
              "NULL AS AVG_COL_LEN, BM_CHAR_LENGTH(c.type) AS CHAR_LENGTH, "
              "BM_CHAR_USED(c.type) AS CHAR_USED, 'NO' AS V80_FMT_IMAGE, 'YES' AS DATA_UPGRADED, "
-             "NULL AS HISTOGRAM FROM main.sqlite_master m JOIN pragma_table_info(m.name) c "
+             "NULL AS HISTOGRAM, BM_IDENTITY_COLUMN(m.name, c.name, 1) AS DEFAULT_ON_NULL, "
+             "BM_IDENTITY_COLUMN(m.name, c.name, 0) AS IDENTITY_COLUMN "
+             "FROM main.sqlite_master m JOIN pragma_table_info(m.name) c "
              "WHERE m.type IN ('table', 'view')" +
                  user);
 

@@ -1,6 +1,7 @@
 #include "db/embedded/IdentityColumns.h"
 
 #include "db/embedded/EngineStatements.h"
+#include "db/embedded/FunctionGuard.h"
 #include "db/embedded/SchemaVersion.h"
 #include "db/embedded/Sequences.h"
 #include "db/embedded/TableDefinition.h"
@@ -120,6 +121,32 @@ std::vector<IdentityColumn> takeIdentityClauses(std::vector<Token> &tokens) {
         k = end - 1;
     }
     return found;
+}
+
+namespace {
+
+void identityColumnFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
+    sqlite3 *db = sqlite3_context_db_handle(ctx);
+    const auto text = [&](int i) {
+        const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(argv[i]));
+        return std::string(p ? p : "");
+    };
+    bool yes = false;
+    if (mainTableExists(db, "BM$IDENTITY")) {
+        const auto onNull = queryColumn(db,
+                                        "SELECT ON_NULL FROM main.\"BM$IDENTITY\" WHERE "
+                                        "upper(TABLE_NAME) = upper(?1) AND COLUMN_NAME = ?2",
+                                        text(0), text(1));
+        yes = !onNull.empty() && (sqlite3_value_int(argv[2]) == 0 || onNull.front() == "YES");
+    }
+    sqlite3_result_text(ctx, yes ? "YES" : "NO", -1, SQLITE_STATIC);
+}
+
+} // namespace
+
+void registerIdentityColumnFunction(sqlite3 *db) {
+    sqlite3_create_function(db, "BM_IDENTITY_COLUMN", 3, SQLITE_UTF8, nullptr,
+                            guarded<identityColumnFunction>, nullptr, nullptr);
 }
 
 void IdentityColumns::installView() {

@@ -23,6 +23,11 @@ class Sequences;
 // as Oracle's identity columns are); empty when it has none.
 std::vector<IdentityColumn> takeIdentityClauses(std::vector<Token> &tokens);
 
+// BM_IDENTITY_COLUMN(table, column, which): YES or NO, whether the column is an identity
+// column (which 0) or takes its value for a null given (1, DEFAULT ON NULL), as
+// USER_TAB_COLUMNS shows them.
+void registerIdentityColumnFunction(sqlite3 *db);
+
 class IdentityColumns {
 public:
     IdentityColumns(sqlite3 *db, Sequences &sequences) : db_(db), sequences_(sequences) {}
