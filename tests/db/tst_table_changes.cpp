@@ -612,6 +612,36 @@ private slots:
                  QString("0"));
     }
 
+    // What the engine keeps of a table beside it (comments, identity columns) follows it when it
+    // or a column is renamed, and goes when it is dropped.
+    void renamedTableKeepsItsRecords() {
+        const QStringList steps[] = {
+            {"CREATE TABLE notes (note_id NUMBER GENERATED ALWAYS AS IDENTITY, body VARCHAR2(20))",
+             "0"},
+            {"COMMENT ON TABLE notes IS 'Short notes'", "0"},
+            {"COMMENT ON COLUMN notes.body IS 'The text'", "0"},
+            {"ALTER TABLE notes RENAME TO memos", "0"},
+            {"ALTER TABLE memos RENAME COLUMN body TO text", "0"},
+            {"INSERT INTO memos (text) VALUES ('first')", "1"},
+            {"INSERT INTO memos VALUES (7, 'second')",
+             "error: ORA-32795: cannot insert into a generated always identity column"},
+            {"SELECT note_id, text FROM memos", "1,first"},
+            {"SELECT comments FROM user_tab_comments WHERE table_name = 'MEMOS'", "Short notes"},
+            {"SELECT column_name, comments FROM user_col_comments WHERE table_name = 'MEMOS' AND "
+             "comments IS NOT NULL",
+             "TEXT,The text"},
+            {"RENAME memos TO jottings", "0"},
+            {"SELECT table_name, column_name FROM user_tab_identity_cols", "JOTTINGS,NOTE_ID"},
+            {"DROP TABLE jottings", "0"},
+            {"CREATE TABLE jottings (a NUMBER)", "0"},
+            {"SELECT COUNT(*) FROM user_tab_comments WHERE table_name = 'JOTTINGS' AND comments "
+             "IS NOT NULL",
+             "0"},
+        };
+        for (const QStringList &step : steps)
+            QCOMPARE(answer(step[0]), step[1]);
+    }
+
     // A synonym names a table or view of the schema: read and written through, listed as a
     // synonym (never as a view), dropped only as the kind it is.
     void synonyms() {

@@ -58,6 +58,30 @@ inline std::vector<std::vector<std::string>> queryRows(sqlite3 *db, const std::s
     return rows;
 }
 
+// A change of several statements made whole or not at all: what was done since the savepoint
+// is undone unless release() is reached.
+class Savepoint {
+public:
+    explicit Savepoint(sqlite3 *db) : db_(db) {
+        runEngineSql(db_, "SAVEPOINT bm_engine_change", kErrStatementRejected);
+    }
+    ~Savepoint() {
+        if (!released_)
+            sqlite3_exec(db_, "ROLLBACK TO bm_engine_change; RELEASE bm_engine_change", nullptr,
+                         nullptr, nullptr);
+    }
+    Savepoint(const Savepoint &) = delete;
+    Savepoint &operator=(const Savepoint &) = delete;
+    void release() {
+        runEngineSql(db_, "RELEASE bm_engine_change", kErrStatementRejected);
+        released_ = true;
+    }
+
+private:
+    sqlite3 *db_;
+    bool released_ = false;
+};
+
 // The first column of every row of such a query.
 inline std::vector<std::string> queryColumn(sqlite3 *db, const std::string &sql,
                                             const std::string &first = {},

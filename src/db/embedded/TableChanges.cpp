@@ -274,15 +274,9 @@ struct TableChanges::Rebuild {
         runEngineSql(db, "PRAGMA foreign_keys = OFF", kErrStatementRejected);
         runEngineSql(db, "PRAGMA legacy_alter_table = ON", kErrStatementRejected);
         try {
-            runEngineSql(db, "SAVEPOINT bm_table_change", kErrStatementRejected);
-            try {
-                steps();
-                runEngineSql(db, "RELEASE bm_table_change", kErrStatementRejected);
-            } catch (...) {
-                sqlite3_exec(db, "ROLLBACK TO bm_table_change; RELEASE bm_table_change", nullptr,
-                             nullptr, nullptr);
-                throw;
-            }
+            Savepoint savepoint(db);
+            steps();
+            savepoint.release();
         } catch (...) {
             sqlite3_exec(db, "PRAGMA legacy_alter_table = OFF; PRAGMA foreign_keys = ON", nullptr,
                          nullptr, nullptr);
@@ -391,12 +385,37 @@ bool TableChanges::run(const std::vector<Token> &tokens, std::int64_t &rows) {
 }
 
 // (run() has found the table: it is the file's own.)
+namespace {
+
+constexpr const char *kDisabledTable = "BM$DISABLED_CONSTRAINTS";
+
+} // namespace
+
 void TableChanges::renameTable(const std::string &from, const std::string &to) {
     if (!queryColumn(db_, "SELECT 1 FROM main.sqlite_master WHERE upper(name) = upper(?1)", to)
              .empty())
         refuseStatement("ORA-00955: name is already used by an existing object");
+    Savepoint savepoint(db_);
     runEngineSql(db_, "ALTER TABLE main." + sqlName(from) + " RENAME TO " + sqlName(to),
                  kErrStatementRejected);
+    renameRecords(from, to, {}, {});
+    savepoint.release();
+}
+
+void TableChanges::renameRecords(const std::string &fromTable, const std::string &toTable,
+                                 const std::string &fromColumn, const std::string &toColumn) {
+    for (const char *records : {"BM$COMMENTS", "BM$IDENTITY", kDisabledTable}) {
+        if (!mainTableExists(db_, records))
+            continue;
+        const bool columns = !fromColumn.empty();
+        if (columns && std::string_view(records) == kDisabledTable)
+            continue; // a disabled constraint keeps its own text, read when it is enabled
+        runEngineSql(db_, "UPDATE main." + quoteName(records) + " SET " +
+                              (columns ? "COLUMN_NAME = " + quoteString(toColumn)
+                                       : "TABLE_NAME = " + quoteString(toTable)) +
+                              " WHERE upper(TABLE_NAME) = upper(" + quoteString(fromTable) + ")" +
+                              (columns ? " AND COLUMN_NAME = " + quoteString(fromColumn) : ""));
+    }
 }
 
 bool TableChanges::truncateTable(const std::vector<Token> &t, std::size_t at) {
@@ -410,12 +429,6 @@ bool TableChanges::truncateTable(const std::vector<Token> &t, std::size_t at) {
     runEngineSql(db_, "DELETE FROM main." + sqlName(table), kErrStatementRejected);
     return true;
 }
-
-namespace {
-
-constexpr const char *kDisabledTable = "BM$DISABLED_CONSTRAINTS";
-
-} // namespace
 
 bool TableChanges::forgetDisabled(const std::string &table, const std::string &name) {
     if (!mainTableExists(db_, kDisabledTable))
@@ -563,6 +576,10 @@ bool TableChanges::dropTable(const std::vector<Token> &t, std::size_t at) {
     }
     runEngineSql(db_, "PRAGMA foreign_keys = ON", kErrStatementRejected);
     forgetDisabled(table, {});
+    // Its comments go with it, as Oracle's do.
+    if (mainTableExists(db_, "BM$COMMENTS"))
+        runEngineSql(db_, "DELETE FROM main.\"BM$COMMENTS\" WHERE upper(TABLE_NAME) = upper(" +
+                              quoteString(table) + ")");
     return true;
 }
 
@@ -586,10 +603,13 @@ bool TableChanges::alterTable(const std::vector<Token> &t, std::size_t at) {
                 refuseStatement("ORA-00904: \"" + from + "\": invalid identifier");
             if (s.definition.columnIndex(to) >= 0)
                 refuseStatement("ORA-00957: duplicate column name");
+            Savepoint savepoint(db_);
             runEngineSql(db_,
                          "ALTER TABLE main." + sqlName(table) + " RENAME COLUMN " + sqlName(from) +
                              " TO " + sqlName(to),
                          kErrStatementRejected);
+            renameRecords(table, table, from, to);
+            savepoint.release();
             return true;
         }
         return false;

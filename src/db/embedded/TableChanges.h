@@ -33,6 +33,10 @@ private:
     bool dropTable(const std::vector<Token> &t, std::size_t at);
     bool truncateTable(const std::vector<Token> &t, std::size_t at);
     void renameTable(const std::string &from, const std::string &to);
+    // The engine's own records of a table (its comments, identity columns, disabled
+    // constraints) follow it when it, or one of its columns (fromColumn given), is renamed.
+    void renameRecords(const std::string &fromTable, const std::string &toTable,
+                       const std::string &fromColumn, const std::string &toColumn);
     // DISABLE CONSTRAINT: the constraint taken out of the table and kept aside, in
     // BM$DISABLED_CONSTRAINTS; ENABLE: put back, the rows checked.
     void switchConstraint(const std::string &table, const std::string &name, bool enable);
