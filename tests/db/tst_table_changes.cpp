@@ -612,6 +612,20 @@ private slots:
                  QString("0"));
     }
 
+    // A check constraint's columns are those its condition names, written beside the columns or
+    // apart; the engine's own tables have no constraints to show.
+    void checkConstraintColumns() {
+        QCOMPARE(answer("CREATE TABLE stock (qty NUMBER CONSTRAINT qty_ck CHECK (qty >= 0), "
+                        "price NUMBER, CONSTRAINT value_ck CHECK (price * qty < 1000000 OR "
+                        "price IS NULL))"),
+                 QString("0"));
+        QCOMPARE(answer("SELECT constraint_name, column_name, position FROM user_cons_columns "
+                        "WHERE table_name = 'STOCK' ORDER BY 1, 2"),
+                 QString("QTY_CK,QTY,(null)|VALUE_CK,PRICE,(null)|VALUE_CK,QTY,(null)"));
+        QCOMPARE(answer("SELECT COUNT(*) FROM user_constraints WHERE table_name LIKE 'BM$%'"),
+                 QString("0"));
+    }
+
     // What the engine keeps of a table beside it (comments, identity columns) follows it when it
     // or a column is renamed, and goes when it is dropped.
     void renamedTableKeepsItsRecords() {

@@ -78,7 +78,7 @@ std::vector<SchemaObject> schemaObjects(sqlite3 *db) {
     sqlite3_stmt *stmt = nullptr;
     sqlite3_prepare_v2(db,
                        "SELECT type, name, tbl_name, sql FROM main.sqlite_master WHERE name NOT "
-                       "LIKE 'sqlite!_%' ESCAPE '!' ORDER BY rowid",
+                       "LIKE 'sqlite!_%' ESCAPE '!' AND tbl_name NOT LIKE 'BM$%' ORDER BY rowid",
                        -1, &stmt, nullptr);
     while (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
         auto text = [&](int i) {
@@ -132,6 +132,25 @@ void indexNameFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
     const std::string name = oracleIndexName(textFunctionArg(argv[0]), textFunctionArg(argv[1]),
                                              textFunctionArg(argv[2]));
     sqlite3_result_text(ctx, name.c_str(), -1, SQLITE_TRANSIENT);
+}
+
+// The table's columns a check condition names, each once, in the order it names them.
+std::vector<std::string> checkedColumns(const std::string &tableSql, const std::string &condition) {
+    std::vector<std::string> named;
+    const auto definition = parseTableDefinition(tableSql);
+    if (!definition)
+        return named;
+    for (const Token &t : tokenize(condition)) {
+        if (t.kind != TokenKind::Word && t.kind != TokenKind::QuotedName)
+            continue;
+        const int index = definition->columnIndex(storedName(t));
+        if (index < 0)
+            continue;
+        const std::string &name = definition->columns[std::size_t(index)].name;
+        if (std::find(named.begin(), named.end(), name) == named.end())
+            named.push_back(name);
+    }
+    return named;
 }
 
 const char *const kDictionaryRows[][2] = {
@@ -464,6 +483,10 @@ void Dictionary::refreshParsed() {
             for (std::size_t k = 0; k < c.columns.size(); ++k)
                 columns.write({owner_, c.name, o.name, c.columns[k],
                                c.type == 'C' ? Value() : Value(std::to_string(k + 1))});
+            // A check written apart from the columns names its columns in its condition.
+            if (c.type == 'C' && c.columns.empty())
+                for (const std::string &column : checkedColumns(o.sql, c.condition))
+                    columns.write({owner_, c.name, o.name, column, Value()});
         }
     }
     RowWriter triggers(db_, "USER_TRIGGERS", 13);
