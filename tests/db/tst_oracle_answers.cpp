@@ -347,6 +347,25 @@ private slots:
         QTest::newRow("generated dates")
             << "SELECT DATE '2024-01-30' + LEVEL - 1 FROM dual CONNECT BY LEVEL <= 3"
             << "2024-01-30 00:00:00|2024-01-31 00:00:00|2024-02-01 00:00:00";
+        // Aggregates as analytic functions: a value for each row, in any query.
+        QTest::newRow("sum over partition")
+            << "SELECT ename, SUM(sal) OVER (PARTITION BY deptno) FROM emp WHERE deptno = 10 "
+               "ORDER BY ename"
+            << "CLARK,8750|KING,8750|MILLER,8750";
+        QTest::newRow("count over all") << "SELECT COUNT(*) OVER () FROM emp WHERE deptno = 10"
+                                        << "3|3|3";
+        QTest::newRow("moving sum in rows")
+            << "SELECT ename, SUM(sal) OVER (ORDER BY ename ROWS BETWEEN 1 PRECEDING AND CURRENT "
+               "ROW) FROM emp WHERE deptno = 10 ORDER BY ename"
+            << "CLARK,2450|KING,7450|MILLER,6300";
+        // (A range takes the rows of equal salary together.)
+        QTest::newRow("running average in a range")
+            << "SELECT AVG(sal) OVER (ORDER BY sal RANGE BETWEEN UNBOUNDED PRECEDING AND CURRENT "
+               "ROW) FROM emp WHERE deptno = 30 AND sal < 2000 ORDER BY sal"
+            << "950|1150|1150|1237.5|1310";
+        QTest::newRow("analytic over groups")
+            << "SELECT deptno, SUM(sal), SUM(SUM(sal)) OVER () FROM emp GROUP BY deptno ORDER BY 1"
+            << "10,8750,29025|20,10875,29025|30,9400,29025";
     }
     void answers() {
         QFETCH(QString, sql);

@@ -113,31 +113,34 @@ void checkGrouping(const std::vector<Token> &tokens, const std::vector<Item> &it
         const std::size_t firstToken = items[i].first, lastToken = items[last].last;
         const std::string whole = normalised(tokens, firstToken, lastToken);
         std::vector<std::string> columnsHere;
-        int aggregateDepth = 0;
-        std::vector<int> closeAt; // parenthesis depths at which an aggregate call ends
-        int depth = 0;
         for (std::size_t t = firstToken; t <= lastToken; ++t) {
             const Token &tok = tokens[t];
-            if (tok.isOp("(")) {
-                ++depth;
-            } else if (tok.isOp(")")) {
-                if (!closeAt.empty() && closeAt.back() == depth) {
-                    closeAt.pop_back();
-                    --aggregateDepth;
-                }
-                --depth;
-            } else if (tok.is("SELECT")) {
+            if (tok.is("SELECT")) {
                 return; // a subquery: its columns are its own
             } else if (tok.kind == TokenKind::Word && isAggregateName(tok)) {
-                std::size_t next = t + 1;
-                while (next < tokens.size() && tokens[next].isTrivia())
-                    ++next;
-                if (next < tokens.size() && tokens[next].isOp("(")) {
-                    anyAggregate = true;
-                    ++aggregateDepth;
-                    closeAt.push_back(depth + 1);
+                const std::size_t open = significantFrom(tokens, t + 1);
+                if (open >= tokens.size() || !tokens[open].isOp("("))
+                    continue;
+                // The call with what belongs to it: WITHIN GROUP ( … ), KEEP ( … ).
+                std::size_t end = closingParenthesis(tokens, open);
+                for (std::size_t next = significantFrom(tokens, end + 1); next < tokens.size();
+                     next = significantFrom(tokens, end + 1)) {
+                    std::size_t parenthesis = significantFrom(tokens, next + 1);
+                    if (tokens[next].is("WITHIN") && parenthesis < tokens.size() &&
+                        tokens[parenthesis].is("GROUP"))
+                        parenthesis = significantFrom(tokens, parenthesis + 1);
+                    else if (!tokens[next].is("KEEP"))
+                        break;
+                    if (parenthesis >= tokens.size() || !tokens[parenthesis].isOp("("))
+                        break;
+                    end = closingParenthesis(tokens, parenthesis);
                 }
-            } else if (aggregateDepth == 0 && tok.kind == TokenKind::Word && isColumn(tok.text)) {
+                const std::size_t over = significantFrom(tokens, end + 1);
+                if (over < tokens.size() && tokens[over].is("OVER"))
+                    continue; // analytic: a value of each row, its columns are the row's
+                anyAggregate = true;
+                t = end; // the columns inside an aggregate are aggregated
+            } else if (tok.kind == TokenKind::Word && isColumn(tok.text)) {
                 std::size_t prev = t;
                 while (prev > firstToken && tokens[prev - 1].isTrivia())
                     --prev;

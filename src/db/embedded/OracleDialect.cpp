@@ -55,6 +55,19 @@ bool isOrderTerminator(const Item &item) {
                                              item.token->is("FETCH") || item.token->is("FOR")));
 }
 
+// ROWS, RANGE or GROUPS that begins the frame of an analytic function's window, after its
+// ORDER BY (and not a column of that name).
+bool startsWindowFrame(const std::vector<Item> &items, std::size_t i) {
+    if (!items[i].token || !(items[i].token->is("ROWS") || items[i].token->is("RANGE") ||
+                             items[i].token->is("GROUPS")))
+        return false;
+    const std::size_t next = nextSignificant(items, i);
+    if (next == std::string::npos || !items[next].token)
+        return false;
+    const Token &t = *items[next].token;
+    return t.is("BETWEEN") || t.is("UNBOUNDED") || t.is("CURRENT") || t.kind == TokenKind::Number;
+}
+
 // Oracle sorts nulls after every value in ascending order and before them in descending order;
 // each ORDER BY item without its own NULLS FIRST or LAST gets Oracle's.
 void rewriteNullOrdering(const std::vector<Item> &items, Insertions &edits) {
@@ -68,7 +81,8 @@ void rewriteNullOrdering(const std::vector<Item> &items, Insertions &edits) {
         for (;;) {
             std::size_t last = std::string::npos, beforeLast = std::string::npos;
             std::size_t j = nextSignificant(items, k);
-            while (j != std::string::npos && !items[j].isOp(",") && !isOrderTerminator(items[j])) {
+            while (j != std::string::npos && !items[j].isOp(",") && !isOrderTerminator(items[j]) &&
+                   !startsWindowFrame(items, j)) {
                 beforeLast = last;
                 last = j;
                 j = nextSignificant(items, j);
