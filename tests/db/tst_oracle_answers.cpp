@@ -366,6 +366,34 @@ private slots:
         QTest::newRow("analytic over groups")
             << "SELECT deptno, SUM(sal), SUM(SUM(sal)) OVER () FROM emp GROUP BY deptno ORDER BY 1"
             << "10,8750,29025|20,10875,29025|30,9400,29025";
+        // LISTAGG: the group's values in the order asked, nulls left out.
+        QTest::newRow("listagg per group")
+            << "SELECT deptno, LISTAGG(ename, ',') WITHIN GROUP (ORDER BY ename) FROM emp GROUP "
+               "BY deptno ORDER BY deptno"
+            << "10,CLARK,KING,MILLER|20,ADAMS,FORD,JONES,SCOTT,SMITH|"
+               "30,ALLEN,BLAKE,JAMES,MARTIN,TURNER,WARD";
+        QTest::newRow("listagg by two keys")
+            << "SELECT LISTAGG(ename, '; ') WITHIN GROUP (ORDER BY sal DESC, ename) FROM emp "
+               "WHERE deptno = 20"
+            << "FORD; SCOTT; JONES; ADAMS; SMITH";
+        QTest::newRow("listagg distinct") << "SELECT LISTAGG(DISTINCT job, '/') WITHIN GROUP "
+                                             "(ORDER BY job) FROM emp WHERE deptno = 20"
+                                          << "ANALYST/CLERK/MANAGER";
+        QTest::newRow("listagg skips nulls, numbers as text")
+            << "SELECT LISTAGG(comm / 100, '+') WITHIN GROUP (ORDER BY comm NULLS FIRST) FROM emp"
+            << "0+3+5+14";
+        QTest::newRow("listagg without separator")
+            << "SELECT LISTAGG(ename) WITHIN GROUP (ORDER BY empno) FROM emp WHERE deptno = 10"
+            << "CLARKKINGMILLER";
+        QTest::newRow("listagg per partition")
+            << "SELECT ename, LISTAGG(ename, ',') WITHIN GROUP (ORDER BY ename) OVER (PARTITION BY "
+               "deptno) FROM emp WHERE deptno = 10 ORDER BY ename"
+            << "CLARK,CLARK,KING,MILLER|KING,CLARK,KING,MILLER|MILLER,CLARK,KING,MILLER";
+        // Past 4000 bytes: whole values kept, then the indicator and the count left out.
+        QTest::newRow("listagg truncated")
+            << "SELECT SUBSTR(LISTAGG(RPAD('x', 1000, 'x'), ',' ON OVERFLOW TRUNCATE '~' WITH "
+               "COUNT) WITHIN GROUP (ORDER BY empno), 3000) FROM emp"
+            << "xxx,~(11)";
     }
     void answers() {
         QFETCH(QString, sql);
@@ -485,6 +513,12 @@ private slots:
     }
 
     void headings() {
+        const auto lists =
+            session->query("SELECT LISTAGG(ename, ',') WITHIN GROUP (ORDER BY ename), "
+                           "LISTAGG(job) WITHIN GROUP (ORDER BY job) jobs FROM emp",
+                           0);
+        QCOMPARE(lists->fieldName(0), std::string("LISTAGG(ENAME,',')WITHINGROUP(ORDERBYENAME)"));
+        QCOMPARE(lists->fieldName(1), std::string("JOBS"));
         const auto rows =
             session->query("SELECT NULL y, CASE WHEN 1 = 1 THEN 1 END c, 7/2 half FROM dual", 0);
         QCOMPARE(rows->fieldName(0), std::string("Y"));
@@ -500,6 +534,12 @@ private slots:
         QTest::newRow("column division by zero")
             << "SELECT sal / (comm - comm) FROM emp WHERE comm IS NOT NULL"
             << "ORA-01476: divisor is equal to zero";
+        QTest::newRow("listagg past 4000 bytes")
+            << "SELECT LISTAGG(RPAD('x', 1000, 'x'), ',') WITHIN GROUP (ORDER BY empno) FROM emp"
+            << "ORA-01489: result of string concatenation is too long";
+        QTest::newRow("listagg without its order")
+            << "SELECT LISTAGG(ename, ',') WITHIN GROUP (ename) FROM emp"
+            << "ORA-30491: missing ORDER BY clause";
         QTest::newRow("no table") << "SELECT * FROM nowhere"
                                   << "ORA-00942: table or view does not exist";
         QTest::newRow("no column") << "SELECT nope FROM emp"

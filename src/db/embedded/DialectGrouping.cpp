@@ -12,7 +12,8 @@ namespace {
 
 bool isAggregateName(const Token &t) {
     for (const char *name :
-         {"COUNT", "SUM", "AVG", "MIN", "MAX", "STDDEV", "VARIANCE", "MEDIAN", "LISTAGG"})
+         {"COUNT", "SUM", "AVG", "MIN", "MAX", "STDDEV", "VARIANCE", "MEDIAN", "LISTAGG",
+          "BM_LISTAGG"})
         if (t.is(name))
             return true;
     return false;

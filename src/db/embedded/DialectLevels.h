@@ -88,6 +88,8 @@ void rewriteIdentityColumns(std::vector<Token> &tokens, const DialectContext &co
 
 // expr IS [NOT] JSON: whether the text is a JSON document (null for a null).
 void rewriteIsJson(std::vector<Token> &tokens);
+// LISTAGG … WITHIN GROUP (ORDER BY …) as the engine's BM_LISTAGG aggregate.
+void rewriteListagg(std::vector<Token> &tokens);
 
 // CAST to a number type rounds as Oracle's NUMBER does; done on the tokens.
 void rewriteNumberCasts(std::vector<Token> &tokens);

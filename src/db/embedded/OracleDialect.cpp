@@ -190,7 +190,8 @@ std::vector<std::string> selectListHeadings(const std::vector<Token> &tokens) {
             --depth;
         if (depth == 0 &&
             (t[i]->is("FROM") || t[i]->is("UNION") || t[i]->is("INTERSECT") || t[i]->is("EXCEPT") ||
-             t[i]->is("MINUS") || t[i]->is("ORDER") || t[i]->is("GROUP") || t[i]->is("WHERE") ||
+             t[i]->is("MINUS") || t[i]->is("ORDER") ||
+             (t[i]->is("GROUP") && !t[i - 1]->is("WITHIN")) || t[i]->is("WHERE") ||
              t[i]->is("HAVING") || t[i]->is("LIMIT") || t[i]->is("INTO") || t[i]->is("WINDOW")))
             break;
         if (depth == 0 && t[i]->isOp(","))
@@ -424,6 +425,7 @@ std::string translateStatement(std::vector<Token> tokens, const DialectContext &
     }
     removeForUpdate(tokens);
     rewriteIsJson(tokens);
+    rewriteListagg(tokens);
     rewriteIdentityColumns(tokens, context);
     rewriteTrim(tokens);
     rewriteNumberCasts(tokens);

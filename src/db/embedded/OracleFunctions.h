@@ -23,6 +23,8 @@ void registerOracleTextFunctions(sqlite3 *db);
 void registerNumberFunctions(sqlite3 *db, const SessionFormats *formats);
 // HEXTORAW, RAWTOHEX, SYS_GUID, EMPTY_CLOB, EMPTY_BLOB, TO_CLOB, TO_BLOB, UTL_RAW.
 void registerRawFunctions(sqlite3 *db);
+// BM_LISTAGG, the aggregate the dialect makes of LISTAGG … WITHIN GROUP.
+void registerListaggFunction(sqlite3 *db);
 
 // Oracle's view of a declared column type.
 struct OracleColumnType {

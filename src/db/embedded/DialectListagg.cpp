@@ -1,0 +1,159 @@
+// LISTAGG([DISTINCT | ALL] expr [, separator] [ON OVERFLOW ERROR | TRUNCATE ['indicator']
+// [WITH | WITHOUT COUNT]]) [WITHIN GROUP (ORDER BY key [ASC | DESC] [NULLS FIRST | LAST], …)]
+// becomes the engine's aggregate BM_LISTAGG(expr, separator, 'options', 'indicator', key, …),
+// its options a letter for each choice: D or A (distinct, all), E or T (on overflow error,
+// truncate), C or N (with count, without), then for each key A or D and F or L (nulls first,
+// last). The words are changed in place, so that the expressions go through the other rewrites
+// as they stand.
+
+#include "db/embedded/DialectLevels.h"
+#include "sql/AppError.h"
+
+namespace bm::db::dialect {
+
+namespace {
+
+void blank(std::vector<Token> &tokens, std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to && i < tokens.size(); ++i)
+        tokens[i] = {TokenKind::Space, " ", tokens[i].offset};
+}
+
+[[noreturn]] void refuse(const std::string &message) {
+    throw AppError(kErrStatementRejected, "Brindlemark embedded engine", message);
+}
+
+} // namespace
+
+void rewriteListagg(std::vector<Token> &tokens) {
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        if (!tokens[i].is("LISTAGG"))
+            continue;
+        const std::size_t open = significantFrom(tokens, i + 1);
+        if (open >= tokens.size() || !tokens[open].isOp("("))
+            continue;
+        const std::size_t close = closingParenthesis(tokens, open);
+        if (close >= tokens.size())
+            continue;
+        std::string options;
+        // DISTINCT | ALL
+        std::size_t first = significantFrom(tokens, open + 1);
+        options += first < close && tokens[first].is("DISTINCT") ? 'D' : 'A';
+        if (first < close && (tokens[first].is("DISTINCT") || tokens[first].is("ALL")))
+            blank(tokens, first, first + 1);
+        // The arguments at the top level: the value, the separator, and ON OVERFLOW ….
+        std::size_t comma = close, overflow = close;
+        int depth = 0;
+        for (std::size_t k = open + 1; k < close; ++k) {
+            if (tokens[k].isOp("("))
+                ++depth;
+            else if (tokens[k].isOp(")"))
+                --depth;
+            else if (depth == 0 && tokens[k].isOp(",") && comma == close)
+                comma = k;
+            else if (depth == 0 && tokens[k].is("ON") && overflow == close) {
+                const std::size_t next = significantFrom(tokens, k + 1);
+                if (next < close && tokens[next].is("OVERFLOW"))
+                    overflow = k;
+            }
+        }
+        char mode = 'E', count = 'C';
+        std::string indicator = "'...'";
+        if (overflow < close) {
+            std::size_t k = significantFrom(tokens, significantFrom(tokens, overflow + 1) + 1);
+            if (k < close && tokens[k].is("TRUNCATE")) {
+                mode = 'T';
+                k = significantFrom(tokens, k + 1);
+                if (k < close && tokens[k].kind == TokenKind::String) {
+                    indicator = tokens[k].text;
+                    k = significantFrom(tokens, k + 1);
+                }
+                if (k < close && (tokens[k].is("WITH") || tokens[k].is("WITHOUT"))) {
+                    count = tokens[k].is("WITH") ? 'C' : 'N';
+                    const std::size_t word = significantFrom(tokens, k + 1);
+                    if (word >= close || !tokens[word].is("COUNT"))
+                        refuse("ORA-00907: missing right parenthesis");
+                    k = significantFrom(tokens, word + 1);
+                }
+            } else if (k < close && tokens[k].is("ERROR")) {
+                k = significantFrom(tokens, k + 1);
+            } else {
+                refuse("ORA-00907: missing right parenthesis");
+            }
+            if (k < close)
+                refuse("ORA-00907: missing right parenthesis");
+            blank(tokens, overflow, close);
+        }
+        options += mode;
+        options += count;
+        // WITHIN GROUP (ORDER BY key [ASC | DESC] [NULLS FIRST | LAST], …)
+        std::size_t end = close; // the ) that ends the call in the end
+        std::string keys;
+        std::size_t within = significantFrom(tokens, close + 1);
+        if (within < tokens.size() && tokens[within].is("WITHIN")) {
+            const std::size_t group = significantFrom(tokens, within + 1);
+            const std::size_t groupOpen = significantFrom(tokens, group + 1);
+            const std::size_t order = significantFrom(tokens, groupOpen + 1);
+            const std::size_t by = significantFrom(tokens, order + 1);
+            if (by >= tokens.size() || !tokens[group].is("GROUP") || !tokens[groupOpen].isOp("(") ||
+                !tokens[order].is("ORDER") || !tokens[by].is("BY"))
+                refuse("ORA-30491: missing ORDER BY clause");
+            end = closingParenthesis(tokens, groupOpen);
+            if (end >= tokens.size())
+                refuse("ORA-00907: missing right parenthesis");
+            // Each key's direction words become its letters; the keys become arguments.
+            std::size_t itemStart = by + 1;
+            int inner = 0;
+            for (std::size_t k = by + 1; k <= end; ++k) {
+                if (tokens[k].isOp("(") && k != end) {
+                    ++inner;
+                    continue;
+                }
+                if (tokens[k].isOp(")") && k != end) {
+                    --inner;
+                    continue;
+                }
+                if (!(k == end || (inner == 0 && tokens[k].isOp(","))))
+                    continue;
+                char direction = 'A', nulls = 0;
+                std::size_t last = significantBefore(tokens, k);
+                while (last > itemStart && last < tokens.size()) {
+                    const Token &w = tokens[last];
+                    if ((w.is("FIRST") || w.is("LAST")) && nulls == 0) {
+                        const std::size_t n = significantBefore(tokens, last);
+                        if (n >= tokens.size() || !tokens[n].is("NULLS"))
+                            break;
+                        nulls = w.is("FIRST") ? 'F' : 'L';
+                        blank(tokens, n, last + 1);
+                        last = significantBefore(tokens, n);
+                    } else if (w.is("ASC") || w.is("DESC")) {
+                        direction = w.is("DESC") ? 'D' : 'A';
+                        blank(tokens, last, last + 1);
+                        last = significantBefore(tokens, last);
+                    } else {
+                        break;
+                    }
+                }
+                // Oracle's default: nulls after every value ascending, before descending.
+                keys += direction;
+                keys += nulls ? nulls : (direction == 'D' ? 'F' : 'L');
+                itemStart = k + 1;
+            }
+            // ") WITHIN GROUP (ORDER BY" becomes ", 'options', indicator, "; the keys follow and
+            // the group's ) ends the call.
+            blank(tokens, close, by + 1);
+            tokens[close] = {TokenKind::Operator, ",", tokens[close].offset};
+        }
+        // The separator: none given is none.
+        const std::string options2 = quoteString(options + keys);
+        std::vector<Token> added;
+        if (comma == close)
+            added.push_back({TokenKind::Word, ", NULL", tokens[open].offset});
+        added.push_back({TokenKind::Word, ", " + options2 + ", " + indicator, tokens[open].offset});
+        const std::size_t at = overflow < close ? overflow : close;
+        tokens.insert(tokens.begin() + std::ptrdiff_t(at), added.begin(), added.end());
+        tokens[i].text = "BM_LISTAGG";
+        i = end + added.size();
+    }
+}
+
+} // namespace bm::db::dialect
