@@ -366,6 +366,10 @@ private slots:
         QTest::newRow("analytic over groups")
             << "SELECT deptno, SUM(sal), SUM(SUM(sal)) OVER () FROM emp GROUP BY deptno ORDER BY 1"
             << "10,8750,29025|20,10875,29025|30,9400,29025";
+        QTest::newRow("ratio to report")
+            << "SELECT ename, RATIO_TO_REPORT(sal) OVER (PARTITION BY job) FROM emp WHERE ename "
+               "IN ('WARD', 'MARTIN', 'SCOTT', 'FORD', 'KING') ORDER BY ename"
+            << "FORD,0.5|KING,1|MARTIN,0.5|SCOTT,0.5|WARD,0.5";
         // LISTAGG: the group's values in the order asked, nulls left out.
         QTest::newRow("listagg per group")
             << "SELECT deptno, LISTAGG(ename, ',') WITHIN GROUP (ORDER BY ename) FROM emp GROUP "
