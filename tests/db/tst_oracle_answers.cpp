@@ -370,6 +370,20 @@ private slots:
             << "SELECT ename, RATIO_TO_REPORT(sal) OVER (PARTITION BY job) FROM emp WHERE ename "
                "IN ('WARD', 'MARTIN', 'SCOTT', 'FORD', 'KING') ORDER BY ename"
             << "FORD,0.5|KING,1|MARTIN,0.5|SCOTT,0.5|WARD,0.5";
+        // KEEP: the aggregate of the rows that rank first or last.
+        QTest::newRow("keep first and last")
+            << "SELECT deptno, MAX(sal) KEEP (DENSE_RANK FIRST ORDER BY hiredate), MIN(ename) KEEP "
+               "(DENSE_RANK LAST ORDER BY sal) FROM emp GROUP BY deptno ORDER BY deptno"
+            << "10,2450,KING|20,800,FORD|30,1600,BLAKE";
+        QTest::newRow("keep with ties and nulls")
+            << "SELECT COUNT(*) KEEP (DENSE_RANK FIRST ORDER BY sal DESC), SUM(sal) KEEP "
+               "(DENSE_RANK LAST ORDER BY comm NULLS FIRST), AVG(sal) KEEP (DENSE_RANK FIRST ORDER "
+               "BY job) FROM emp"
+            << "1,1250,3000";
+        QTest::newRow("keep per partition")
+            << "SELECT ename, MIN(hiredate) KEEP (DENSE_RANK FIRST ORDER BY sal) OVER (PARTITION "
+               "BY deptno) FROM emp WHERE deptno = 10 ORDER BY ename"
+            << "CLARK,1982-01-23 00:00:00|KING,1982-01-23 00:00:00|MILLER,1982-01-23 00:00:00";
         // LISTAGG: the group's values in the order asked, nulls left out.
         QTest::newRow("listagg per group")
             << "SELECT deptno, LISTAGG(ename, ',') WITHIN GROUP (ORDER BY ename) FROM emp GROUP "

@@ -11,9 +11,8 @@ namespace bm::db::dialect {
 namespace {
 
 bool isAggregateName(const Token &t) {
-    for (const char *name :
-         {"COUNT", "SUM", "AVG", "MIN", "MAX", "STDDEV", "VARIANCE", "MEDIAN", "LISTAGG",
-          "BM_LISTAGG"})
+    for (const char *name : {"COUNT", "SUM", "AVG", "MIN", "MAX", "STDDEV", "VARIANCE", "MEDIAN",
+                             "LISTAGG", "BM_LISTAGG", "BM_KEEP"})
         if (t.is(name))
             return true;
     return false;

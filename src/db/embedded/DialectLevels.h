@@ -90,6 +90,8 @@ void rewriteIdentityColumns(std::vector<Token> &tokens, const DialectContext &co
 void rewriteIsJson(std::vector<Token> &tokens);
 // LISTAGG … WITHIN GROUP (ORDER BY …) as the engine's BM_LISTAGG aggregate.
 void rewriteListagg(std::vector<Token> &tokens);
+// agg(expr) KEEP (DENSE_RANK FIRST | LAST ORDER BY …) as the engine's BM_KEEP aggregate.
+void rewriteKeep(std::vector<Token> &tokens);
 // RATIO_TO_REPORT(expr) OVER (…) as expr over its SUM in the window.
 void rewriteRatioToReport(std::vector<Token> &tokens);
 

@@ -426,6 +426,7 @@ std::string translateStatement(std::vector<Token> tokens, const DialectContext &
     removeForUpdate(tokens);
     rewriteIsJson(tokens);
     rewriteListagg(tokens);
+    rewriteKeep(tokens);
     rewriteRatioToReport(tokens);
     rewriteIdentityColumns(tokens, context);
     rewriteTrim(tokens);

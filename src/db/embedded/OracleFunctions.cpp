@@ -347,7 +347,7 @@ void registerOracleFunctions(sqlite3 *db, const SessionFormats *formats) {
     registerOracleTextFunctions(db);
     registerNumberFunctions(db, formats);
     registerRawFunctions(db);
-    registerListaggFunction(db);
+    registerOrderedAggregates(db);
     for (int n = 2; n <= 3; ++n) {
         sqlite3_create_function(db, "LPAD", n, flags, nullptr, guarded<lpadFunction>, nullptr,
                                 nullptr);

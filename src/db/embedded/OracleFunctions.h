@@ -23,8 +23,9 @@ void registerOracleTextFunctions(sqlite3 *db);
 void registerNumberFunctions(sqlite3 *db, const SessionFormats *formats);
 // HEXTORAW, RAWTOHEX, SYS_GUID, EMPTY_CLOB, EMPTY_BLOB, TO_CLOB, TO_BLOB, UTL_RAW.
 void registerRawFunctions(sqlite3 *db);
-// BM_LISTAGG, the aggregate the dialect makes of LISTAGG … WITHIN GROUP.
-void registerListaggFunction(sqlite3 *db);
+// BM_LISTAGG and BM_KEEP, the aggregates the dialect makes of LISTAGG … WITHIN GROUP and of
+// KEEP (DENSE_RANK FIRST | LAST …).
+void registerOrderedAggregates(sqlite3 *db);
 
 // Oracle's view of a declared column type.
 struct OracleColumnType {

@@ -1,10 +1,18 @@
+// Oracle's aggregates that order a group's rows, as the engine's own ordered aggregates.
+//
 // LISTAGG([DISTINCT | ALL] expr [, separator] [ON OVERFLOW ERROR | TRUNCATE ['indicator']
 // [WITH | WITHOUT COUNT]]) [WITHIN GROUP (ORDER BY key [ASC | DESC] [NULLS FIRST | LAST], …)]
 // becomes the engine's aggregate BM_LISTAGG(expr, separator, 'options', 'indicator', key, …),
 // its options a letter for each choice: D or A (distinct, all), E or T (on overflow error,
 // truncate), C or N (with count, without), then for each key A or D and F or L (nulls first,
-// last). The words are changed in place, so that the expressions go through the other rewrites
-// as they stand.
+// last).
+//
+// agg(expr) KEEP (DENSE_RANK FIRST | LAST ORDER BY key …), agg MIN, MAX, SUM, AVG, COUNT,
+// VARIANCE or STDDEV, becomes BM_KEEP('AGG', 'options', expr, key, …), its options F or L and
+// the keys' letters as above.
+//
+// The words are changed in place, so that the expressions go through the other rewrites as
+// they stand.
 
 #include "db/embedded/DialectLevels.h"
 #include "sql/AppError.h"
@@ -20,6 +28,50 @@ void blank(std::vector<Token> &tokens, std::size_t from, std::size_t to) {
 
 [[noreturn]] void refuse(const std::string &message) {
     throw AppError(kErrStatementRejected, "Brindlemark embedded engine", message);
+}
+
+// The keys of ORDER BY key [ASC | DESC] [NULLS FIRST | LAST], … from after BY up to the ) at
+// end: their direction words taken out, and returned as letters, A or D and F or L for each.
+std::string orderKeys(std::vector<Token> &tokens, std::size_t by, std::size_t end) {
+    std::string keys;
+    std::size_t itemStart = by + 1;
+    int inner = 0;
+    for (std::size_t k = by + 1; k <= end; ++k) {
+        if (tokens[k].isOp("(") && k != end) {
+            ++inner;
+            continue;
+        }
+        if (tokens[k].isOp(")") && k != end) {
+            --inner;
+            continue;
+        }
+        if (!(k == end || (inner == 0 && tokens[k].isOp(","))))
+            continue;
+        char direction = 'A', nulls = 0;
+        std::size_t last = significantBefore(tokens, k);
+        while (last > itemStart && last < tokens.size()) {
+            const Token &w = tokens[last];
+            if ((w.is("FIRST") || w.is("LAST")) && nulls == 0) {
+                const std::size_t n = significantBefore(tokens, last);
+                if (n >= tokens.size() || !tokens[n].is("NULLS"))
+                    break;
+                nulls = w.is("FIRST") ? 'F' : 'L';
+                blank(tokens, n, last + 1);
+                last = significantBefore(tokens, n);
+            } else if (w.is("ASC") || w.is("DESC")) {
+                direction = w.is("DESC") ? 'D' : 'A';
+                blank(tokens, last, last + 1);
+                last = significantBefore(tokens, last);
+            } else {
+                break;
+            }
+        }
+        // Oracle's default: nulls after every value ascending, before descending.
+        keys += direction;
+        keys += nulls ? nulls : (direction == 'D' ? 'F' : 'L');
+        itemStart = k + 1;
+    }
+    return keys;
 }
 
 } // namespace
@@ -100,44 +152,7 @@ void rewriteListagg(std::vector<Token> &tokens) {
             end = closingParenthesis(tokens, groupOpen);
             if (end >= tokens.size())
                 refuse("ORA-00907: missing right parenthesis");
-            // Each key's direction words become its letters; the keys become arguments.
-            std::size_t itemStart = by + 1;
-            int inner = 0;
-            for (std::size_t k = by + 1; k <= end; ++k) {
-                if (tokens[k].isOp("(") && k != end) {
-                    ++inner;
-                    continue;
-                }
-                if (tokens[k].isOp(")") && k != end) {
-                    --inner;
-                    continue;
-                }
-                if (!(k == end || (inner == 0 && tokens[k].isOp(","))))
-                    continue;
-                char direction = 'A', nulls = 0;
-                std::size_t last = significantBefore(tokens, k);
-                while (last > itemStart && last < tokens.size()) {
-                    const Token &w = tokens[last];
-                    if ((w.is("FIRST") || w.is("LAST")) && nulls == 0) {
-                        const std::size_t n = significantBefore(tokens, last);
-                        if (n >= tokens.size() || !tokens[n].is("NULLS"))
-                            break;
-                        nulls = w.is("FIRST") ? 'F' : 'L';
-                        blank(tokens, n, last + 1);
-                        last = significantBefore(tokens, n);
-                    } else if (w.is("ASC") || w.is("DESC")) {
-                        direction = w.is("DESC") ? 'D' : 'A';
-                        blank(tokens, last, last + 1);
-                        last = significantBefore(tokens, last);
-                    } else {
-                        break;
-                    }
-                }
-                // Oracle's default: nulls after every value ascending, before descending.
-                keys += direction;
-                keys += nulls ? nulls : (direction == 'D' ? 'F' : 'L');
-                itemStart = k + 1;
-            }
+            keys = orderKeys(tokens, by, end);
             // ") WITHIN GROUP (ORDER BY" becomes ", 'options', indicator, "; the keys follow and
             // the group's ) ends the call.
             blank(tokens, close, by + 1);
@@ -153,6 +168,57 @@ void rewriteListagg(std::vector<Token> &tokens) {
         tokens.insert(tokens.begin() + std::ptrdiff_t(at), added.begin(), added.end());
         tokens[i].text = "BM_LISTAGG";
         i = end + added.size();
+    }
+}
+
+} // namespace bm::db::dialect
+
+namespace bm::db::dialect {
+
+void rewriteKeep(std::vector<Token> &tokens) {
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const Token &name = tokens[i];
+        if (!(name.is("MIN") || name.is("MAX") || name.is("SUM") || name.is("AVG") ||
+              name.is("COUNT") || name.is("VARIANCE") || name.is("STDDEV")))
+            continue;
+        const std::size_t open = significantFrom(tokens, i + 1);
+        if (open >= tokens.size() || !tokens[open].isOp("("))
+            continue;
+        const std::size_t close = closingParenthesis(tokens, open);
+        const std::size_t keep = significantFrom(tokens, close + 1);
+        if (keep >= tokens.size() || !tokens[keep].is("KEEP"))
+            continue;
+        // KEEP (DENSE_RANK FIRST | LAST ORDER BY …)
+        const std::size_t keepOpen = significantFrom(tokens, keep + 1);
+        const std::size_t rank = significantFrom(tokens, keepOpen + 1);
+        const std::size_t which = significantFrom(tokens, rank + 1);
+        const std::size_t order = significantFrom(tokens, which + 1);
+        const std::size_t by = significantFrom(tokens, order + 1);
+        if (by >= tokens.size() || !tokens[keepOpen].isOp("(") || !tokens[rank].is("DENSE_RANK") ||
+            !(tokens[which].is("FIRST") || tokens[which].is("LAST")) ||
+            !tokens[order].is("ORDER") || !tokens[by].is("BY"))
+            refuse("ORA-02000: missing DENSE_RANK keyword");
+        const std::size_t end = closingParenthesis(tokens, keepOpen);
+        if (end >= tokens.size())
+            refuse("ORA-00907: missing right parenthesis");
+        const std::size_t argument = significantFrom(tokens, open + 1);
+        if (argument < close && (tokens[argument].is("DISTINCT") || tokens[argument].is("UNIQUE")))
+            refuse("ORA-30482: DISTINCT option not allowed for this function");
+        const std::string function = upperAscii(name.text);
+        const std::string options =
+            std::string(1, tokens[which].is("FIRST") ? 'F' : 'L') + orderKeys(tokens, by, end);
+        // COUNT(*): every kept row counts.
+        if (argument < close && tokens[argument].isOp("*"))
+            tokens[argument] = {TokenKind::Number, "1", tokens[argument].offset};
+        // "name(" becomes "BM_KEEP('NAME', 'options', "; ") KEEP (DENSE_RANK … BY" a comma.
+        blank(tokens, close, by + 1);
+        tokens[close] = {TokenKind::Operator, ",", tokens[close].offset};
+        tokens[i].text = "BM_KEEP";
+        tokens.insert(tokens.begin() + std::ptrdiff_t(open + 1),
+                      Token{TokenKind::Word,
+                            quoteString(function) + ", " + quoteString(options) + ", ",
+                            tokens[open].offset});
+        i = end + 1;
     }
 }
 
