@@ -370,6 +370,28 @@ private slots:
             << "SELECT ename, RATIO_TO_REPORT(sal) OVER (PARTITION BY job) FROM emp WHERE ename "
                "IN ('WARD', 'MARTIN', 'SCOTT', 'FORD', 'KING') ORDER BY ename"
             << "FORD,0.5|KING,1|MARTIN,0.5|SCOTT,0.5|WARD,0.5";
+        // Grouping sets: subtotals and the grand total, the columns not grouped null.
+        QTest::newRow("rollup")
+            << "SELECT deptno, job, SUM(sal) FROM emp GROUP BY ROLLUP (deptno, job) ORDER BY "
+               "deptno, job"
+            << "10,CLERK,1300|10,MANAGER,2450|10,PRESIDENT,5000|10,(null),8750|"
+               "20,ANALYST,6000|20,CLERK,1900|20,MANAGER,2975|20,(null),10875|"
+               "30,CLERK,950|30,MANAGER,2850|30,SALESMAN,5600|30,(null),9400|(null),(null),29025";
+        QTest::newRow("cube with grouping ids")
+            << "SELECT deptno, job, COUNT(*), GROUPING(deptno), GROUPING_ID(deptno, job) FROM emp "
+               "WHERE deptno = 10 GROUP BY CUBE (deptno, job) ORDER BY 5, 2"
+            << "10,CLERK,1,0,0|10,MANAGER,1,0,0|10,PRESIDENT,1,0,0|10,(null),3,0,1|"
+               "(null),CLERK,1,1,2|(null),MANAGER,1,1,2|(null),PRESIDENT,1,1,2|(null),(null),3,1,3";
+        QTest::newRow("grouping sets with the empty set")
+            << "SELECT deptno, job, SUM(sal) FROM emp WHERE deptno <> 20 GROUP BY GROUPING SETS "
+               "((deptno), (job), ()) ORDER BY 1, 2"
+            << "10,(null),8750|30,(null),9400|(null),CLERK,2250|(null),MANAGER,5300|"
+               "(null),PRESIDENT,5000|(null),SALESMAN,5600|(null),(null),18150";
+        QTest::newRow("grouping in having and a label")
+            << "SELECT CASE GROUPING(deptno) WHEN 1 THEN 'All' ELSE TO_CHAR(deptno) END, SUM(sal) "
+               "FROM emp GROUP BY ROLLUP (deptno) HAVING SUM(sal) > 9000 OR GROUPING(deptno) = 1 "
+               "ORDER BY 2"
+            << "30,9400|20,10875|All,29025";
         // KEEP: the aggregate of the rows that rank first or last.
         QTest::newRow("keep first and last")
             << "SELECT deptno, MAX(sal) KEEP (DENSE_RANK FIRST ORDER BY hiredate), MIN(ename) KEEP "
@@ -552,6 +574,9 @@ private slots:
         QTest::newRow("column division by zero")
             << "SELECT sal / (comm - comm) FROM emp WHERE comm IS NOT NULL"
             << "ORA-01476: divisor is equal to zero";
+        QTest::newRow("grouping of what is not grouped")
+            << "SELECT GROUPING(job), SUM(sal) FROM emp GROUP BY ROLLUP (deptno)"
+            << "ORA-30481: GROUPING function only supported with GROUP BY CUBE or ROLLUP";
         QTest::newRow("listagg past 4000 bytes")
             << "SELECT LISTAGG(RPAD('x', 1000, 'x'), ',') WITHIN GROUP (ORDER BY empno) FROM emp"
             << "ORA-01489: result of string concatenation is too long";

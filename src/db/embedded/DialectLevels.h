@@ -88,6 +88,8 @@ void rewriteIdentityColumns(std::vector<Token> &tokens, const DialectContext &co
 
 // expr IS [NOT] JSON: whether the text is a JSON document (null for a null).
 void rewriteIsJson(std::vector<Token> &tokens);
+// GROUP BY ROLLUP, CUBE and GROUPING SETS as one query per grouping set.
+void rewriteGroupingSets(std::vector<Token> &tokens);
 // LISTAGG … WITHIN GROUP (ORDER BY …) as the engine's BM_LISTAGG aggregate.
 void rewriteListagg(std::vector<Token> &tokens);
 // agg(expr) KEEP (DENSE_RANK FIRST | LAST ORDER BY …) as the engine's BM_KEEP aggregate.

@@ -425,6 +425,7 @@ std::string translateStatement(std::vector<Token> tokens, const DialectContext &
     }
     removeForUpdate(tokens);
     rewriteIsJson(tokens);
+    rewriteGroupingSets(tokens);
     rewriteListagg(tokens);
     rewriteKeep(tokens);
     rewriteRatioToReport(tokens);
