@@ -370,6 +370,36 @@ private slots:
             << "SELECT ename, RATIO_TO_REPORT(sal) OVER (PARTITION BY job) FROM emp WHERE ename "
                "IN ('WARD', 'MARTIN', 'SCOTT', 'FORD', 'KING') ORDER BY ename"
             << "FORD,0.5|KING,1|MARTIN,0.5|SCOTT,0.5|WARD,0.5";
+        // Functions seasoned users reach for.
+        QTest::newRow("remainder rounds to the even neighbour")
+            << "SELECT REMAINDER(11, 4), REMAINDER(10, 4), REMAINDER(14, 4), REMAINDER(-11, 4) "
+               "FROM "
+               "dual"
+            << "-1,2,-2,1";
+        QTest::newRow("bits and buckets")
+            << "SELECT BITAND(12, 10), BITAND(-1, 7), WIDTH_BUCKET(42, 0, 100, 10), "
+               "WIDTH_BUCKET(-1, 0, 100, 10), WIDTH_BUCKET(100, 0, 100, 10), WIDTH_BUCKET(42, 100, "
+               "0, 10) FROM dual"
+            << "8,7,5,0,11,6";
+        QTest::newRow("lnnvl") << "SELECT COUNT(*) FROM emp WHERE LNNVL(comm > 0)"
+                               << "11";
+        QTest::newRow("soundex")
+            << "SELECT SOUNDEX('Robert'), SOUNDEX('Rupert'), SOUNDEX('Ashcraft'), "
+               "SOUNDEX('Tymczak'), SOUNDEX('Pfister') FROM dual"
+            << "R163,R163,A261,T522,P236";
+        QTest::newRow("vsize") << "SELECT VSIZE('abc'), VSIZE('čaj'), VSIZE(100), VSIZE(123), "
+                                  "VSIZE(-1), VSIZE(0), VSIZE(hiredate) FROM emp WHERE empno = 7839"
+                               << "3,4,2,3,3,1,7";
+        QTest::newRow("regexp occurrences and groups")
+            << "SELECT REGEXP_COUNT('banana', 'an'), REGEXP_SUBSTR('a1b22c333', '[0-9]+', 1, 2), "
+               "REGEXP_INSTR('banana', 'an', 1, 2, 1), REGEXP_SUBSTR('john@x.org', "
+               "'(\\w+)@(\\w+)', 1, 1, NULL, 2) FROM dual"
+            << "2,22,6,x";
+        QTest::newRow("regexp in characters, options and one occurrence replaced")
+            << "SELECT REGEXP_INSTR('čaj a čaj', 'čaj', 2), REGEXP_REPLACE('a.b.c', '\\.', '-', "
+               "1, 2), REGEXP_COUNT('AbAB', 'ab', 1, 'i'), REGEXP_SUBSTR('x' || CHR(10) || 'y', "
+               "'x.y', 1, 1, 'n') FROM dual"
+            << "7,a.b-c,2,x\ny";
         // Grouping sets: subtotals and the grand total, the columns not grouped null.
         QTest::newRow("rollup")
             << "SELECT deptno, job, SUM(sal) FROM emp GROUP BY ROLLUP (deptno, job) ORDER BY "
@@ -574,6 +604,10 @@ private slots:
         QTest::newRow("column division by zero")
             << "SELECT sal / (comm - comm) FROM emp WHERE comm IS NOT NULL"
             << "ORA-01476: divisor is equal to zero";
+        QTest::newRow("regexp position zero") << "SELECT REGEXP_SUBSTR('abc', 'b', 0) FROM dual"
+                                              << "ORA-01428: argument '0' is out of range";
+        QTest::newRow("remainder by zero") << "SELECT REMAINDER(1, 0) FROM dual"
+                                           << "ORA-01476: divisor is equal to zero";
         QTest::newRow("grouping of what is not grouped")
             << "SELECT GROUPING(job), SUM(sal) FROM emp GROUP BY ROLLUP (deptno)"
             << "ORA-30481: GROUPING function only supported with GROUP BY CUBE or ROLLUP";

@@ -137,6 +137,82 @@ void modFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
         resultNumber(ctx, OracleNumber::mod(*m, *n));
 }
 
+// REMAINDER(n2, n1): n2 - n1 * N, N the whole number nearest n2 / n1 (the even one of two).
+void remainderFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
+    const auto m = numberArgument(argv[0]), n = numberArgument(argv[1]);
+    if (!m || !n) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (n->isZero())
+        throw NumberError("ORA-01476: divisor is equal to zero");
+    const OracleNumber quotient = OracleNumber::divide(*m, *n);
+    OracleNumber nearest = quotient.rounded(0);
+    const OracleNumber half = *OracleNumber::parse("0.5");
+    const OracleNumber below = quotient.truncated(0);
+    const OracleNumber fraction = quotient - below;
+    if (compare(fraction, half) == 0 || compare(fraction, -half) == 0) {
+        // A tie: the even neighbour.
+        if (OracleNumber::mod(below, OracleNumber::whole(2)).isZero())
+            nearest = below;
+    }
+    resultNumber(ctx, *m - *n * nearest);
+}
+
+// BITAND(a, b): the bits both whole numbers have (two's complement for negatives).
+void bitandFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
+    const auto a = numberArgument(argv[0]), b = numberArgument(argv[1]);
+    if (!a || !b) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto x = a->truncated(0).toInt64(), y = b->truncated(0).toInt64();
+    if (!x || !y)
+        throw NumberError("ORA-01426: numeric overflow");
+    sqlite3_result_int64(ctx, *x & *y);
+}
+
+// WIDTH_BUCKET(expr, low, high, buckets): the bucket of equal width the value falls in, 0 below
+// low and buckets + 1 from high on (the other way round when low is above high).
+void widthBucketFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
+    const auto x = numberArgument(argv[0]), low = numberArgument(argv[1]),
+               high = numberArgument(argv[2]), count = numberArgument(argv[3]);
+    if (!x) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (!count || !count->isWhole() || compare(*count, OracleNumber::whole(0)) <= 0 ||
+        !count->toInt64())
+        throw NumberError("ORA-30494: The argument [4] of WIDTH_BUCKET function is NULL or "
+                          "invalid.");
+    if (!low || !high || *low == *high)
+        throw NumberError(std::string("ORA-30494: The argument [") + (!low ? "2" : "3") +
+                          "] of WIDTH_BUCKET function is NULL or invalid.");
+    const bool rising = compare(*low, *high) < 0;
+    const long long buckets = *count->toInt64();
+    if (rising ? compare(*x, *low) < 0 : compare(*x, *low) > 0) {
+        sqlite3_result_int(ctx, 0);
+        return;
+    }
+    if (rising ? compare(*x, *high) >= 0 : compare(*x, *high) <= 0) {
+        sqlite3_result_int64(ctx, buckets + 1);
+        return;
+    }
+    const OracleNumber at = OracleNumber::divide((*x - *low) * *count, *high - *low);
+    sqlite3_result_int64(ctx, at.truncated(0).wholePart(buckets) + 1);
+}
+
+// NANVL(n2, n1): n1 where n2 is not a number (a binary float's NaN); a NUMBER always is one.
+void nanvlFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
+    if (isNullish(argv[0]) || isNullish(argv[1])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const bool nan =
+        sqlite3_value_type(argv[0]) == SQLITE_FLOAT && std::isnan(sqlite3_value_double(argv[0]));
+    sqlite3_result_value(ctx, argv[nan ? 1 : 0]);
+}
+
 void toNumberFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
     // Text in the session's decimal character: read as the same number with a point.
     const auto *formats = static_cast<const SessionFormats *>(sqlite3_user_data(ctx));
@@ -259,6 +335,10 @@ void registerNumberFunctions(sqlite3 *db, const SessionFormats *formats) {
     addScalarFunction(db, "BM_MINUS", 2, guarded<minusFunction>);
     addScalarFunction(db, "BM_TIMES", 2, guarded<timesFunction>);
     addScalarFunction(db, "BM_DIVIDE", 2, guarded<divideFunction>);
+    addScalarFunction(db, "REMAINDER", 2, guarded<remainderFunction>);
+    addScalarFunction(db, "BITAND", 2, guarded<bitandFunction>);
+    addScalarFunction(db, "WIDTH_BUCKET", 4, guarded<widthBucketFunction>);
+    addScalarFunction(db, "NANVL", 2, guarded<nanvlFunction>);
     // These two read the session's decimal character.
     void *session = const_cast<SessionFormats *>(formats);
     sqlite3_create_function(db, "BM_CONCAT", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, session,

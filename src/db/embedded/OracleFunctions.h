@@ -23,6 +23,8 @@ void registerOracleTextFunctions(sqlite3 *db);
 void registerNumberFunctions(sqlite3 *db, const SessionFormats *formats);
 // HEXTORAW, RAWTOHEX, SYS_GUID, EMPTY_CLOB, EMPTY_BLOB, TO_CLOB, TO_BLOB, UTL_RAW.
 void registerRawFunctions(sqlite3 *db);
+// REGEXP_LIKE, REGEXP_SUBSTR, REGEXP_INSTR, REGEXP_COUNT and REGEXP_REPLACE.
+void registerRegexpFunctions(sqlite3 *db);
 // BM_LISTAGG and BM_KEEP, the aggregates the dialect makes of LISTAGG … WITHIN GROUP and of
 // KEEP (DENSE_RANK FIRST | LAST …).
 void registerOrderedAggregates(sqlite3 *db);

@@ -1,8 +1,9 @@
 // Oracle's text and number functions where SQLite has none or answers differently: INSTR,
 // UPPER, LOWER and INITCAP in every script, REPLACE, CONCAT, CHR, ASCII, TRANSLATE, POWER, SQRT,
-// SIGN, CEIL, FLOOR, GREATEST, LEAST and the REGEXP_ functions on the common patterns.
+// SIGN, CEIL, FLOOR, GREATEST and LEAST.
 
 #include "db/embedded/FunctionGuard.h"
+#include "db/embedded/OracleDates.h"
 #include "db/embedded/OracleFunctions.h"
 #include "db/embedded/SqlNumbers.h"
 #include "db/embedded/SqlValues.h"
@@ -10,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <locale.h>
-#include <regex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -342,105 +342,75 @@ void translateFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
     resultText(ctx, out);
 }
 
-// The pattern of a REGEXP_ function, with its match parameter (i: ignore case).
-struct RegexRefused : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-std::regex pattern(sqlite3_value *source, sqlite3_value *flags) {
-    auto options = std::regex::ECMAScript;
-    if (flags && !isNullish(flags) && text(flags).find('i') != std::string::npos)
-        options |= std::regex::icase;
-    try {
-        return std::regex(text(source), options);
-    } catch (const std::regex_error &error) {
-        throw RegexRefused(std::string("The regular expression is not valid: ") + error.what());
-    }
+// LNNVL(condition): true when the condition is false or unknown.
+void lnnvlFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
+    const bool holds = !isNullish(argv[0]) && sqlite3_value_double(argv[0]) != 0;
+    sqlite3_result_int(ctx, holds ? 0 : 1);
 }
 
-// The matcher works by recursion: a text longer than a VARCHAR2 can hold is refused rather
-// than risk the program's stack.
-const std::string &searchable(const std::string &s) {
-    if (s.size() > 32767)
-        throw RegexRefused("Regular expressions are matched against at most 32767 bytes of text "
-                           "by the embedded engine.");
-    return s;
-}
-
-void regexpLikeFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
-    if (isNullish(argv[0]) || isNullish(argv[1])) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    const std::string s = text(argv[0]);
-    sqlite3_result_int(
-        ctx, std::regex_search(searchable(s), pattern(argv[1], argc > 2 ? argv[2] : nullptr)));
-}
-
-// REGEXP_SUBSTR(text, pattern [, start [, occurrence [, flags]]]) and REGEXP_INSTR alike.
-void regexpFind(sqlite3_context *ctx, int argc, sqlite3_value **argv, bool position) {
-    if (isNullish(argv[0]) || isNullish(argv[1])) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    const std::string s = searchable(text(argv[0]));
-    const long long start = argc > 2 ? static_cast<long long>(sqlite3_value_double(argv[2])) : 1;
-    const long long occurrence =
-        argc > 3 ? static_cast<long long>(sqlite3_value_double(argv[3])) : 1;
-    if (start < 1 || occurrence < 1) {
-        sqlite3_result_error(ctx, "ORA-01428: argument is out of range", -1);
-        return;
-    }
-    const std::regex re = pattern(argv[1], argc > 4 ? argv[4] : nullptr);
-    const std::size_t from = std::min<std::size_t>(s.size(), static_cast<std::size_t>(start - 1));
-    long long seen = 0;
-    for (auto it = std::sregex_iterator(s.begin() + static_cast<std::ptrdiff_t>(from), s.end(), re);
-         it != std::sregex_iterator(); ++it) {
-        if (++seen == occurrence) {
-            if (position)
-                sqlite3_result_int64(ctx, static_cast<long long>(from + it->position()) + 1);
-            else
-                resultText(ctx, it->str());
-            return;
-        }
-    }
-    if (position)
-        sqlite3_result_int(ctx, 0);
-    else
-        sqlite3_result_null(ctx);
-}
-void regexpSubstrFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
-    regexpFind(ctx, argc, argv, false);
-}
-void regexpInstrFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
-    regexpFind(ctx, argc, argv, true);
-}
-
-// REGEXP_REPLACE(text, pattern [, by]): every match; \1 … \9 stand for the groups.
-void regexpReplaceFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
+// SOUNDEX(text): the first letter and three digits for the consonants that follow, as Oracle
+// codes them (letters of one code side by side, or apart only by H or W, count once).
+void soundexFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
     if (isNullish(argv[0])) {
         sqlite3_result_null(ctx);
         return;
     }
-    if (isNullish(argv[1])) {
-        resultText(ctx, text(argv[0]));
+    static const char kCodes[] = "01230120022455012623010202"; // A to Z
+    std::string out;
+    char last = 0;
+    for (const char raw : text(argv[0])) {
+        const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(raw)));
+        if (c < 'A' || c > 'Z')
+            continue;
+        const char code = kCodes[c - 'A'];
+        if (out.empty()) {
+            out += c;
+            last = code;
+            continue;
+        }
+        if (c == 'H' || c == 'W')
+            continue; // the letters either side count as neighbours
+        if (code != '0' && code != last)
+            out += code;
+        last = code;
+        if (out.size() == 4)
+            break;
+    }
+    if (out.empty()) {
+        sqlite3_result_null(ctx);
         return;
     }
-    std::string by = argc > 2 && !isNullish(argv[2]) ? text(argv[2]) : std::string();
-    // Oracle writes groups as \1; the library as $1.
-    std::string format;
-    for (std::size_t i = 0; i < by.size(); ++i) {
-        if (by[i] == '\\' && i + 1 < by.size() && by[i + 1] >= '1' && by[i + 1] <= '9') {
-            format += '$';
-            format += by[++i];
-        } else if (by[i] == '$') {
-            format += "$$";
-        } else {
-            format += by[i];
-        }
+    out.resize(4, '0');
+    resultText(ctx, out);
+}
+
+// VSIZE(expr): the bytes Oracle keeps the value in: text in UTF-8, a DATE in 7, a NUMBER as
+// an exponent byte and a byte for each two digits (and one more for a negative number).
+void vsizeFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
+    if (isNullish(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
     }
-    resultText(ctx,
-               std::regex_replace(searchable(text(argv[0])), pattern(argv[1], nullptr), format));
+    const int type = sqlite3_value_type(argv[0]);
+    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+        const auto n = numberArgument(argv[0]);
+        if (n->isZero()) {
+            sqlite3_result_int(ctx, 1);
+            return;
+        }
+        // Base-100 digits from the first significant pair to the last.
+        const int top = n->magnitude() >= 0 ? n->magnitude() / 2 : (n->magnitude() - 1) / 2;
+        const int lowest = n->magnitude() - n->significantDigits() + 1;
+        const int bottom = lowest >= 0 ? lowest / 2 : (lowest - 1) / 2;
+        const bool negative = text(argv[0]).front() == '-';
+        const int pairs = top - bottom + 1;
+        sqlite3_result_int(ctx, 1 + pairs + (negative && pairs < 20 ? 1 : 0));
+        return;
+    }
+    const std::string value = text(argv[0]);
+    sqlite3_result_int64(ctx, parseStoredDate(value) && value.size() == 19
+                                  ? 7
+                                  : static_cast<long long>(value.size()));
 }
 
 } // namespace
@@ -468,14 +438,10 @@ void registerOracleTextFunctions(sqlite3 *db) {
     add("CHR", 1, guarded<chrFunction>);
     add("ASCII", 1, guarded<asciiFunction>);
     add("TRANSLATE", 3, guarded<translateFunction>);
-    add("REGEXP_LIKE", 2, guarded<regexpLikeFunction>);
-    add("REGEXP_LIKE", 3, guarded<regexpLikeFunction>);
-    for (int n = 2; n <= 5; ++n) {
-        add("REGEXP_SUBSTR", n, guarded<regexpSubstrFunction>);
-        add("REGEXP_INSTR", n, guarded<regexpInstrFunction>);
-    }
-    add("REGEXP_REPLACE", 2, guarded<regexpReplaceFunction>);
-    add("REGEXP_REPLACE", 3, guarded<regexpReplaceFunction>);
+    registerRegexpFunctions(db);
+    add("LNNVL", 1, guarded<lnnvlFunction>);
+    add("SOUNDEX", 1, guarded<soundexFunction>);
+    add("VSIZE", 1, guarded<vsizeFunction>);
 }
 
 } // namespace bm::db
