@@ -484,6 +484,25 @@ private slots:
                  QString("5100,1981-11-18 00:00:00"));
     }
 
+    // Writes as Oracle's scripts word them: the table's alias after it, qualified columns set,
+    // a list of columns set from one row, DELETE without FROM, the user's own schema named.
+    void writesWithAliasesAndTheOwnSchema() {
+        QCOMPARE(session->execute("UPDATE emp e SET e.sal = e.sal + 1, e.comm = NVL(e.comm, 0) "
+                                  "WHERE e.ename = 'KING'"),
+                 1);
+        QCOMPARE(cells("SELECT sal, comm FROM emp WHERE ename = 'KING'"), QString("5001,0"));
+        QCOMPARE(session->execute("UPDATE scott.emp e SET (e.sal, e.comm) = (SELECT 4000, NULL "
+                                  "FROM dual) WHERE e.ename = 'KING'"),
+                 1);
+        QCOMPARE(cells("SELECT sal, comm FROM SCOTT.emp WHERE ename = 'KING'"),
+                 QString("4000,(null)"));
+        QCOMPARE(session->execute("DELETE emp x WHERE x.ename = 'ALLEN'"), 1);
+        QCOMPARE(session->execute("DELETE FROM scott.emp e WHERE e.deptno = 10 AND e.ename <> "
+                                  "'KING'"),
+                 2);
+        QCOMPARE(cells("SELECT COUNT(*) FROM emp"), QString("11"));
+    }
+
     // Unquoted names are stored in capitals, quoted ones as written; the dictionary shows them so.
     void namesAreStoredAsOracleStoresThem() {
         session->execute("create table t1 (a number, \"Mixed\" varchar2(5))");

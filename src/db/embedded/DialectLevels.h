@@ -88,6 +88,10 @@ void rewriteIdentityColumns(std::vector<Token> &tokens, const DialectContext &co
 
 // expr IS [NOT] JSON: whether the text is a JSON document (null for a null).
 void rewriteIsJson(std::vector<Token> &tokens);
+// The session's own schema before a name (scott.emp) left out: the engine holds no other.
+void rewriteOwnSchema(std::vector<Token> &tokens, const std::string &user);
+// UPDATE t a SET a.c = … and DELETE FROM t a: the alias after AS, the columns set unqualified.
+void rewriteDmlAliases(std::vector<Token> &tokens);
 // GROUP BY ROLLUP, CUBE and GROUPING SETS as one query per grouping set.
 void rewriteGroupingSets(std::vector<Token> &tokens);
 // LISTAGG … WITHIN GROUP (ORDER BY …) as the engine's BM_LISTAGG aggregate.

@@ -10,7 +10,22 @@ namespace bm::db::dialect {
 
 namespace {
 
-// Where a comparison meets a parenthesised query: the "(" tokens.
+// Whether the ")" at close ends a list of values, (a, b), rather than one value.
+bool endsRowValue(const std::vector<Token> &tokens, std::size_t close) {
+    int depth = 0;
+    for (std::size_t i = close + 1; i-- > 0;) {
+        if (tokens[i].isOp(")"))
+            ++depth;
+        else if (tokens[i].isOp("(") && --depth == 0)
+            return false;
+        else if (depth == 1 && tokens[i].isOp(","))
+            return true;
+    }
+    return false;
+}
+
+// Where a comparison meets a parenthesised query: the "(" tokens. (A list of values compared
+// with a query, (a, b) = (SELECT x, y …), takes a row of it; those are left be.)
 std::vector<std::size_t> comparedSubqueries(const std::vector<Token> &tokens) {
     std::vector<std::size_t> found;
     for (std::size_t i = 0; i < tokens.size(); ++i) {
@@ -19,8 +34,12 @@ std::vector<std::size_t> comparedSubqueries(const std::vector<Token> &tokens) {
         const std::size_t first = significantFrom(tokens, i + 1);
         const std::size_t before = significantBefore(tokens, i);
         if (first < tokens.size() && (tokens[first].is("SELECT") || tokens[first].is("WITH")) &&
-            before < tokens.size() && isComparisonOperator(tokens[before]))
+            before < tokens.size() && isComparisonOperator(tokens[before])) {
+            const std::size_t left = significantBefore(tokens, before);
+            if (left < tokens.size() && tokens[left].isOp(")") && endsRowValue(tokens, left))
+                continue;
             found.push_back(i);
+        }
     }
     return found;
 }

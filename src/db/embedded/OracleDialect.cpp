@@ -424,6 +424,8 @@ std::string translateStatement(std::vector<Token> tokens, const DialectContext &
                           Token{TokenKind::Word, "SELECT * FROM "});
     }
     removeForUpdate(tokens);
+    rewriteOwnSchema(tokens, context.userName);
+    rewriteDmlAliases(tokens);
     rewriteIsJson(tokens);
     rewriteGroupingSets(tokens);
     rewriteListagg(tokens);
