@@ -370,6 +370,36 @@ private slots:
             << "SELECT ename, RATIO_TO_REPORT(sal) OVER (PARTITION BY job) FROM emp WHERE ename "
                "IN ('WARD', 'MARTIN', 'SCOTT', 'FORD', 'KING') ORDER BY ename"
             << "FORD,0.5|KING,1|MARTIN,0.5|SCOTT,0.5|WARD,0.5";
+        // ANY, SOME and ALL: of a query (correlated too) or a list; no rows and nulls as
+        // Oracle answers them.
+        QTest::newRow("above all of a query")
+            << "SELECT ename FROM emp WHERE sal > ALL (SELECT sal FROM emp WHERE deptno = 30) "
+               "ORDER BY 1"
+            << "FORD|JONES|KING|SCOTT";
+        QTest::newRow("highest of each department")
+            << "SELECT ename FROM emp e WHERE sal >= ALL (SELECT sal FROM emp WHERE deptno = "
+               "e.deptno) ORDER BY 1"
+            << "BLAKE|FORD|KING|SCOTT";
+        QTest::newRow("some of a list") << "SELECT ename FROM emp WHERE sal < SOME (1000, 1200) "
+                                           "ORDER BY 1"
+                                        << "ADAMS|JAMES|SMITH";
+        QTest::newRow("all with nulls is unknown")
+            << "SELECT COUNT(*) FROM emp WHERE comm > ALL (SELECT comm FROM emp WHERE deptno = 30)"
+            << "0";
+        QTest::newRow("all of no rows is true, any of no rows false")
+            << "SELECT (SELECT COUNT(*) FROM emp WHERE sal > ALL (SELECT sal FROM emp WHERE "
+               "deptno = 99)), (SELECT COUNT(*) FROM emp WHERE sal < ANY (SELECT sal FROM emp "
+               "WHERE deptno = 99)) FROM dual"
+            << "14,0";
+        QTest::newRow("any of a grouped query")
+            << "SELECT COUNT(*) FROM emp WHERE sal * 2 > ANY (SELECT MAX(sal) FROM emp GROUP BY "
+               "deptno)"
+            << "8";
+        QTest::newRow("equal to any, other than all")
+            << "SELECT ename FROM emp WHERE (sal = ANY (SELECT sal FROM emp WHERE deptno = 30) AND "
+               "deptno <> 30) OR (deptno <> ALL (SELECT deptno FROM dept WHERE loc <> 'NEW YORK') "
+               "AND job = 'PRESIDENT') ORDER BY 1"
+            << "KING";
         // Functions seasoned users reach for.
         QTest::newRow("remainder rounds to the even neighbour")
             << "SELECT REMAINDER(11, 4), REMAINDER(10, 4), REMAINDER(14, 4), REMAINDER(-11, 4) "

@@ -92,6 +92,8 @@ void rewriteIsJson(std::vector<Token> &tokens);
 void rewriteOwnSchema(std::vector<Token> &tokens, const std::string &user);
 // UPDATE t a SET a.c = … and DELETE FROM t a: the alias after AS, the columns set unqualified.
 void rewriteDmlAliases(std::vector<Token> &tokens);
+// x op ANY | SOME | ALL (query or list) in SQLite's terms.
+void rewriteQuantifiedComparisons(std::vector<Token> &tokens);
 // GROUP BY ROLLUP, CUBE and GROUPING SETS as one query per grouping set.
 void rewriteGroupingSets(std::vector<Token> &tokens);
 // LISTAGG … WITHIN GROUP (ORDER BY …) as the engine's BM_LISTAGG aggregate.
