@@ -533,6 +533,55 @@ private slots:
         QCOMPARE(cells("SELECT COUNT(*) FROM emp"), QString("11"));
     }
 
+    // MERGE: matched rows updated (and deleted where asked), the others inserted, as one
+    // statement; a row matched twice and a join column set are refused as Oracle refuses them.
+    void merge() {
+        session->execute("CREATE TABLE rewards (empno NUMBER PRIMARY KEY, amount NUMBER CHECK "
+                         "(amount < 1000))");
+        session->execute("INSERT INTO rewards VALUES (7839, 100)");
+        session->execute("INSERT INTO rewards VALUES (7369, 50)");
+        QCOMPARE(session->execute(
+                     "MERGE INTO rewards b USING (SELECT empno, sal FROM emp WHERE deptno = 10) e "
+                     "ON (b.empno = e.empno) WHEN MATCHED THEN UPDATE SET b.amount = b.amount + "
+                     "e.sal * 0.1 WHEN NOT MATCHED THEN INSERT (b.empno, b.amount) VALUES "
+                     "(e.empno, e.sal * 0.05)"),
+                 3);
+        QCOMPARE(cells("SELECT empno, amount FROM rewards ORDER BY empno"),
+                 QString("7369,50|7782,122.5|7839,600|7934,65"));
+        // The insert fails on the check: the update before it is undone with it.
+        const auto failed = [&](const char *sql) {
+            try {
+                session->execute(sql);
+            } catch (const bm::AppError &e) {
+                return QString::fromStdString(e.description());
+            }
+            return QString("no error");
+        };
+        QVERIFY(failed("MERGE INTO rewards b USING emp e ON (b.empno = e.empno) WHEN MATCHED THEN "
+                       "UPDATE SET b.amount = 1 WHEN NOT MATCHED THEN INSERT VALUES (e.empno, "
+                       "e.sal)")
+                    .startsWith("ORA-02290"));
+        QCOMPARE(cells("SELECT SUM(amount) FROM rewards"), QString("837.5"));
+        QCOMPARE(session->execute("MERGE INTO rewards b USING emp e ON (b.empno = e.empno) WHEN "
+                                  "MATCHED THEN UPDATE SET b.amount = 0 WHERE e.deptno = 10 "
+                                  "DELETE WHERE b.amount = 0"),
+                 3);
+        QCOMPARE(cells("SELECT empno, amount FROM rewards"), QString("7369,50"));
+        QCOMPARE(failed("MERGE INTO rewards b USING (SELECT 7369 empno FROM dual UNION ALL SELECT "
+                        "7369 FROM dual) s ON (b.empno = s.empno) WHEN MATCHED THEN UPDATE SET "
+                        "b.amount = 1"),
+                 QString("ORA-30926: unable to get a stable set of rows in the source tables"));
+        QCOMPARE(failed("MERGE INTO rewards b USING emp e ON (b.empno = e.empno) WHEN MATCHED THEN "
+                        "UPDATE SET b.empno = 1"),
+                 QString("ORA-38104: Columns referenced in the ON Clause cannot be updated: "
+                         "\"EMPNO\""));
+        QCOMPARE(session->execute("MERGE INTO rewards b USING dept d ON (b.empno = d.deptno) WHEN "
+                                  "NOT MATCHED THEN INSERT VALUES (d.deptno, NULL) WHERE d.loc = "
+                                  "'BOSTON'"),
+                 1);
+        QCOMPARE(cells("SELECT empno FROM rewards ORDER BY 1"), QString("40|7369"));
+    }
+
     // Unquoted names are stored in capitals, quoted ones as written; the dictionary shows them so.
     void namesAreStoredAsOracleStoresThem() {
         session->execute("create table t1 (a number, \"Mixed\" varchar2(5))");

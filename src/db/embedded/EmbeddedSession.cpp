@@ -7,6 +7,7 @@
 #include "db/embedded/EngineStatements.h"
 #include "db/embedded/ExplainPlan.h"
 #include "db/embedded/IdentityColumns.h"
+#include "db/embedded/MergeStatement.h"
 #include "db/embedded/ObjectTimes.h"
 #include "db/embedded/OracleFunctions.h"
 #include "db/embedded/OracleNumber.h"
@@ -300,6 +301,10 @@ bool EmbeddedSession::runOwnStatement(const std::vector<Token> &tokens, std::int
     }
     if (sequences_->run(tokens)) {
         rows = 0;
+        return true;
+    }
+    if (startsWithWord(tokens, "MERGE")) {
+        rows = runMerge(tokens);
         return true;
     }
     // A table dropped takes its identity columns' sequences with it.
@@ -804,6 +809,34 @@ bool EmbeddedSession::begin(std::string_view sql, std::vector<Token> &tokens, st
         return false;
     noteDefinition(tokens);
     return true;
+}
+
+std::int64_t EmbeddedSession::runMerge(const std::vector<Token> &tokens) {
+    MergePlan plan;
+    if (!planMerge(tokens, plan))
+        return 0;
+    // One statement: all of it, or none of it.
+    Savepoint savepoint(db_);
+    if (!plan.doubleMatch.empty() && !query(plan.doubleMatch, 1)->eof())
+        throw AppError(kErrStatementRejected, kSource,
+                       "ORA-30926: unable to get a stable set of rows in the source tables");
+    // The rows there before the new ones: only those may be deleted.
+    std::string bound = "0";
+    if (!plan.deleteBefore.empty()) {
+        const auto last = query("SELECT MAX(ROWID) FROM " + plan.target, 1);
+        if (!last->eof())
+            bound = std::string(last->value(0).value_or("0"));
+    }
+    std::int64_t rows = 0;
+    if (!plan.update.empty())
+        rows += executeRead(plan.update, nullptr);
+    if (!plan.insert.empty())
+        rows += executeRead(plan.insert, nullptr);
+    if (!plan.deleteBefore.empty())
+        executeRead(plan.deleteBefore + bound + plan.deleteAfter, nullptr);
+    savepoint.release();
+    statementVerb_ = "MERGE";
+    return rows;
 }
 
 void EmbeddedSession::noteDefinition(const std::vector<Token> &tokens) {

@@ -144,6 +144,8 @@ private:
     // Identity columns of the CREATE TABLE under way, kept once the table is made.
     std::vector<IdentityColumn> pendingIdentities_;
     void recordIdentities();
+    // MERGE: its UPDATE, INSERT and DELETE run as one statement; the rows merged.
+    std::int64_t runMerge(const std::vector<Token> &tokens);
     // After DDL succeeded: the times USER_OBJECTS shows for the object.
     void noteDefinition(const std::vector<Token> &tokens);
     // After CREATE TABLE: a foreign key that names no key of its parent unmakes the table
