@@ -582,6 +582,31 @@ private slots:
         QCOMPARE(cells("SELECT empno FROM rewards ORDER BY 1"), QString("40|7369"));
     }
 
+    // INSERT ALL and INSERT FIRST: each row of the query into every INTO whose condition holds
+    // (FIRST: the first only; ELSE: where none holds), the query read once.
+    void multitableInsert() {
+        session->execute("CREATE TABLE small_pay (empno NUMBER, sal NUMBER)");
+        session->execute("CREATE TABLE big_pay (empno NUMBER, sal NUMBER)");
+        QCOMPARE(session->execute("INSERT ALL INTO small_pay VALUES (1, 10) INTO small_pay (empno) "
+                                  "VALUES (2) SELECT * FROM dual"),
+                 2);
+        QCOMPARE(session->execute("INSERT ALL WHEN sal < 1000 THEN INTO small_pay VALUES (empno, "
+                                  "sal) WHEN sal >= 2500 THEN INTO big_pay VALUES (empno, sal) "
+                                  "ELSE INTO big_pay (empno) VALUES (empno) SELECT empno, sal FROM "
+                                  "emp WHERE deptno = 20"),
+                 5);
+        QCOMPARE(cells("SELECT empno, sal FROM small_pay ORDER BY 1"),
+                 QString("1,10|2,(null)|7369,800"));
+        QCOMPARE(cells("SELECT empno, sal FROM big_pay ORDER BY 1"),
+                 QString("7566,2975|7788,3000|7876,(null)|7902,3000"));
+        QCOMPARE(session->execute("INSERT FIRST WHEN sal > 2000 THEN INTO big_pay VALUES (empno, "
+                                  "sal) WHEN sal > 1000 THEN INTO small_pay VALUES (empno, sal) "
+                                  "SELECT empno, sal FROM emp WHERE deptno = 10"),
+                 3);
+        QCOMPARE(cells("SELECT COUNT(*) FROM small_pay WHERE empno = 7934"), QString("1"));
+        QCOMPARE(cells("SELECT COUNT(*) FROM big_pay WHERE empno IN (7839, 7782)"), QString("2"));
+    }
+
     // Unquoted names are stored in capitals, quoted ones as written; the dictionary shows them so.
     void namesAreStoredAsOracleStoresThem() {
         session->execute("create table t1 (a number, \"Mixed\" varchar2(5))");

@@ -8,6 +8,7 @@
 #include "db/embedded/ExplainPlan.h"
 #include "db/embedded/IdentityColumns.h"
 #include "db/embedded/MergeStatement.h"
+#include "db/embedded/MultitableInsert.h"
 #include "db/embedded/ObjectTimes.h"
 #include "db/embedded/OracleFunctions.h"
 #include "db/embedded/OracleNumber.h"
@@ -305,6 +306,11 @@ bool EmbeddedSession::runOwnStatement(const std::vector<Token> &tokens, std::int
     }
     if (startsWithWord(tokens, "MERGE")) {
         rows = runMerge(tokens);
+        return true;
+    }
+    if (MultitableInsertPlan plan;
+        startsWithWord(tokens, "INSERT") && planMultitableInsert(tokens, plan)) {
+        rows = runMultitableInsert(plan);
         return true;
     }
     // A table dropped takes its identity columns' sequences with it.
@@ -837,6 +843,40 @@ std::int64_t EmbeddedSession::runMerge(const std::vector<Token> &tokens) {
     savepoint.release();
     statementVerb_ = "MERGE";
     return rows;
+}
+
+std::int64_t EmbeddedSession::runMultitableInsert(const MultitableInsertPlan &plan) {
+    Savepoint savepoint(db_);
+    // The subquery read once, its rows kept for the INSERTs (a temporary table of the session).
+    runEngineSql(db_, std::string("DROP TABLE IF EXISTS temp.") + kMultitableRows);
+    const std::string rows = translateStatement(tokenize(plan.rows), context_);
+    // The user's query: read under the checks of any user statement.
+    char *message = nullptr;
+    refusal_.clear();
+    checkingUserStatement_ = true;
+    const int rc = sqlite3_exec(
+        db_, (std::string("CREATE TEMP TABLE ") + kMultitableRows + " AS " + rows).c_str(), nullptr,
+        nullptr, &message);
+    checkingUserStatement_ = false;
+    if (rc != SQLITE_OK) {
+        const std::string reason = message ? message : sqlite3_errmsg(db_);
+        sqlite3_free(message);
+        throw AppError(kErrStatementRejected, kSource,
+                       refusal_.empty() ? oracleMessage(reason) : refusal_);
+    }
+    std::int64_t inserted = 0;
+    try {
+        for (const std::string &insert : plan.inserts)
+            inserted += executeRead(insert, nullptr);
+    } catch (...) {
+        sqlite3_exec(db_, (std::string("DROP TABLE IF EXISTS temp.") + kMultitableRows).c_str(),
+                     nullptr, nullptr, nullptr);
+        throw;
+    }
+    runEngineSql(db_, std::string("DROP TABLE temp.") + kMultitableRows);
+    savepoint.release();
+    statementVerb_ = "INSERT";
+    return inserted;
 }
 
 void EmbeddedSession::noteDefinition(const std::vector<Token> &tokens) {

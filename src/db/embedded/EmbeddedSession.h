@@ -29,6 +29,7 @@ class Sequences;
 class TableChanges;
 class Comments;
 class ObjectTimes;
+struct MultitableInsertPlan;
 class Synonyms;
 class ViewChanges;
 class IdentityColumns;
@@ -146,6 +147,8 @@ private:
     void recordIdentities();
     // MERGE: its UPDATE, INSERT and DELETE run as one statement; the rows merged.
     std::int64_t runMerge(const std::vector<Token> &tokens);
+    // INSERT ALL | FIRST: its INSERTs from the subquery's rows, as one statement.
+    std::int64_t runMultitableInsert(const MultitableInsertPlan &plan);
     // After DDL succeeded: the times USER_OBJECTS shows for the object.
     void noteDefinition(const std::vector<Token> &tokens);
     // After CREATE TABLE: a foreign key that names no key of its parent unmakes the table
