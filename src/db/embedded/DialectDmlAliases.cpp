@@ -46,8 +46,11 @@ void rewriteOwnSchema(std::vector<Token> &tokens, const std::string &user) {
         return;
     for (std::size_t i = 0; i + 2 < tokens.size(); ++i) {
         const Token &t = tokens[i];
-        if (!(t.kind == TokenKind::Word || t.kind == TokenKind::QuotedName) ||
-            storedName(t) != user)
+        // (Compared without a copy: this looks at every word of every statement.)
+        const bool named = t.kind == TokenKind::Word
+                               ? t.is(user)
+                               : t.kind == TokenKind::QuotedName && storedName(t) == user;
+        if (!named)
             continue;
         // Not the last part of a longer name (x.scott), and a name after the point.
         const std::size_t before = significantBefore(tokens, i);
