@@ -5,7 +5,7 @@
 // GROUP_ID() 0. An ORDER BY of the query orders the whole.
 
 #include "db/embedded/DialectLevels.h"
-#include "sql/AppError.h"
+#include "db/embedded/EngineStatements.h"
 
 namespace bm::db::dialect {
 
@@ -13,10 +13,6 @@ namespace {
 
 using Expression = std::vector<Token>; // its significant tokens
 using Set = std::vector<Expression>;
-
-[[noreturn]] void refuse(const std::string &message) {
-    throw AppError(kErrStatementRejected, "Brindlemark embedded engine", message);
-}
 
 Expression significantTokens(const std::vector<Token> &tokens, std::size_t from, std::size_t to) {
     Expression e;
@@ -40,25 +36,6 @@ bool sameExpression(const Expression &a, const Expression &b) {
     return true;
 }
 
-// The items of a list between from and to split at its top-level commas.
-std::vector<Expression> listItems(const Expression &tokens, std::size_t from, std::size_t to) {
-    std::vector<Expression> items(1);
-    int depth = 0;
-    for (std::size_t i = from; i < to; ++i) {
-        if (tokens[i].isOp("("))
-            ++depth;
-        else if (tokens[i].isOp(")"))
-            --depth;
-        if (depth == 0 && tokens[i].isOp(","))
-            items.emplace_back();
-        else
-            items.back().push_back(tokens[i]);
-    }
-    if (items.size() == 1 && items.front().empty())
-        items.clear();
-    return items;
-}
-
 // A set written (a, b) or a; () is the empty set.
 Set setOf(const Expression &item) {
     if (item.size() >= 2 && item.front().isOp("(") && item.back().isOp(")")) {
@@ -69,7 +46,7 @@ Set setOf(const Expression &item) {
             whole = depth > 0 || i == item.size() - 1;
         }
         if (whole)
-            return listItems(item, 1, item.size() - 1);
+            return topLevelItems(item, 1, item.size() - 1);
     }
     return {item};
 }
@@ -83,8 +60,8 @@ std::vector<Set> setsOf(const Expression &element) {
         return {Set{element}};
     const std::size_t open = sets ? 2 : 1;
     if (element.size() < open + 2 || !element[open].isOp("(") || !element.back().isOp(")"))
-        refuse("ORA-00907: missing right parenthesis");
-    const std::vector<Expression> items = listItems(element, open + 1, element.size() - 1);
+        refuseStatement("ORA-00907: missing right parenthesis");
+    const std::vector<Expression> items = topLevelItems(element, open + 1, element.size() - 1);
     std::vector<Set> out;
     if (sets) {
         for (const Expression &item : items) {
@@ -110,7 +87,7 @@ std::vector<Set> setsOf(const Expression &element) {
         return out;
     }
     if (units.size() > 12)
-        refuse("The embedded engine makes a CUBE of up to 12 expressions.");
+        refuseStatement("The embedded engine makes a CUBE of up to 12 expressions.");
     // CUBE: every subset, the fullest first.
     const std::size_t all = (std::size_t(1) << units.size()) - 1;
     for (std::size_t mask = all + 1; mask-- > 0;) {
@@ -162,13 +139,14 @@ std::string forSet(const Expression &part, const Set &set, const std::vector<Exp
             }
             long long value = 0;
             if (!t.is("GROUP_ID")) {
-                const std::vector<Expression> arguments = listItems(part, i + 2, close);
+                const std::vector<Expression> arguments = topLevelItems(part, i + 2, close);
                 if (arguments.empty() || (t.is("GROUPING") && arguments.size() != 1))
-                    refuse("ORA-00909: invalid number of arguments");
+                    refuseStatement("ORA-00909: invalid number of arguments");
                 for (const Expression &a : arguments) {
                     if (!contains(grouped, a))
-                        refuse("ORA-30481: GROUPING function only supported with GROUP BY CUBE "
-                               "or ROLLUP");
+                        refuseStatement(
+                            "ORA-30481: GROUPING function only supported with GROUP BY CUBE "
+                            "or ROLLUP");
                     value = value * 2 + (contains(set, a) ? 0 : 1);
                 }
             }
@@ -223,10 +201,7 @@ std::string forSet(const Expression &part, const Set &set, const std::vector<Exp
 } // namespace
 
 void rewriteGroupingSets(std::vector<Token> &tokens) {
-    bool any = false;
-    for (const Token &t : tokens)
-        any = any || t.is("ROLLUP") || t.is("CUBE") || t.is("SETS");
-    if (!any)
+    if (!mentionsWord(tokens, {"ROLLUP", "CUBE", "SETS"}))
         return;
     const Expression t = significantTokens(tokens, 0, tokens.size());
     // The main query's clauses, at the top level.
@@ -266,7 +241,7 @@ void rewriteGroupingSets(std::vector<Token> &tokens) {
     if (select == t.size() || from == t.size() || group == t.size() || group < from)
         return;
     const std::size_t groupEnd = std::min({having, order, tail});
-    const std::vector<Expression> elements = listItems(t, group + 2, groupEnd);
+    const std::vector<Expression> elements = topLevelItems(t, group + 2, groupEnd);
     bool special = false;
     for (const Expression &e : elements)
         special = special ||
@@ -288,7 +263,7 @@ void rewriteGroupingSets(std::vector<Token> &tokens) {
             }
         sets = std::move(next);
         if (sets.size() > 4096)
-            refuse("The embedded engine makes up to 4096 grouping sets.");
+            refuseStatement("The embedded engine makes up to 4096 grouping sets.");
     }
     std::vector<Expression> grouped;
     for (const Set &s : sets)

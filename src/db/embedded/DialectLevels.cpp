@@ -11,6 +11,34 @@ constexpr std::size_t kMaxNestingDepth = 255;
 
 } // namespace
 
+std::vector<std::vector<Token>> topLevelItems(const std::vector<Token> &tokens, std::size_t from,
+                                              std::size_t to) {
+    std::vector<std::vector<Token>> items(1);
+    int depth = 0;
+    for (std::size_t i = from; i < to && i < tokens.size(); ++i) {
+        if (tokens[i].isOp("("))
+            ++depth;
+        else if (tokens[i].isOp(")"))
+            --depth;
+        if (depth == 0 && tokens[i].isOp(","))
+            items.emplace_back();
+        else
+            items.back().push_back(tokens[i]);
+    }
+    if (items.size() == 1 && items.front().empty())
+        items.clear();
+    return items;
+}
+
+bool mentionsWord(const std::vector<Token> &tokens, std::initializer_list<const char *> words) {
+    for (const Token &t : tokens)
+        if (t.kind == TokenKind::Word)
+            for (const char *word : words)
+                if (t.is(word))
+                    return true;
+    return false;
+}
+
 Groups findGroups(const std::vector<Token> &t) {
     Groups g{std::vector<std::size_t>(t.size(), 0), std::vector<bool>(t.size(), false)};
     std::vector<std::size_t> open;

@@ -33,6 +33,12 @@ struct Groups {
     std::vector<bool> closed;
 };
 Groups findGroups(const std::vector<Token> &t);
+// The items of a list of tokens from from to to, split at its top-level commas (none for an
+// empty list).
+std::vector<std::vector<Token>> topLevelItems(const std::vector<Token> &tokens, std::size_t from,
+                                              std::size_t to);
+// Whether any of the words is among the tokens: a cheap look before a rewrite reads further.
+bool mentionsWord(const std::vector<Token> &tokens, std::initializer_list<const char *> words);
 
 std::size_t prevSignificant(const std::vector<Item> &items, std::size_t i);
 std::size_t nextSignificant(const std::vector<Item> &items, std::size_t i);

@@ -15,7 +15,7 @@
 // they stand.
 
 #include "db/embedded/DialectLevels.h"
-#include "sql/AppError.h"
+#include "db/embedded/EngineStatements.h"
 
 namespace bm::db::dialect {
 
@@ -24,10 +24,6 @@ namespace {
 void blank(std::vector<Token> &tokens, std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < to && i < tokens.size(); ++i)
         tokens[i] = {TokenKind::Space, " ", tokens[i].offset};
-}
-
-[[noreturn]] void refuse(const std::string &message) {
-    throw AppError(kErrStatementRejected, "Brindlemark embedded engine", message);
 }
 
 // The keys of ORDER BY key [ASC | DESC] [NULLS FIRST | LAST], … from after BY up to the ) at
@@ -123,16 +119,16 @@ void rewriteListagg(std::vector<Token> &tokens) {
                     count = tokens[k].is("WITH") ? 'C' : 'N';
                     const std::size_t word = significantFrom(tokens, k + 1);
                     if (word >= close || !tokens[word].is("COUNT"))
-                        refuse("ORA-00907: missing right parenthesis");
+                        refuseStatement("ORA-00907: missing right parenthesis");
                     k = significantFrom(tokens, word + 1);
                 }
             } else if (k < close && tokens[k].is("ERROR")) {
                 k = significantFrom(tokens, k + 1);
             } else {
-                refuse("ORA-00907: missing right parenthesis");
+                refuseStatement("ORA-00907: missing right parenthesis");
             }
             if (k < close)
-                refuse("ORA-00907: missing right parenthesis");
+                refuseStatement("ORA-00907: missing right parenthesis");
             blank(tokens, overflow, close);
         }
         options += mode;
@@ -148,10 +144,10 @@ void rewriteListagg(std::vector<Token> &tokens) {
             const std::size_t by = significantFrom(tokens, order + 1);
             if (by >= tokens.size() || !tokens[group].is("GROUP") || !tokens[groupOpen].isOp("(") ||
                 !tokens[order].is("ORDER") || !tokens[by].is("BY"))
-                refuse("ORA-30491: missing ORDER BY clause");
+                refuseStatement("ORA-30491: missing ORDER BY clause");
             end = closingParenthesis(tokens, groupOpen);
             if (end >= tokens.size())
-                refuse("ORA-00907: missing right parenthesis");
+                refuseStatement("ORA-00907: missing right parenthesis");
             keys = orderKeys(tokens, by, end);
             // ") WITHIN GROUP (ORDER BY" becomes ", 'options', indicator, "; the keys follow and
             // the group's ) ends the call.
@@ -197,13 +193,13 @@ void rewriteKeep(std::vector<Token> &tokens) {
         if (by >= tokens.size() || !tokens[keepOpen].isOp("(") || !tokens[rank].is("DENSE_RANK") ||
             !(tokens[which].is("FIRST") || tokens[which].is("LAST")) ||
             !tokens[order].is("ORDER") || !tokens[by].is("BY"))
-            refuse("ORA-02000: missing DENSE_RANK keyword");
+            refuseStatement("ORA-02000: missing DENSE_RANK keyword");
         const std::size_t end = closingParenthesis(tokens, keepOpen);
         if (end >= tokens.size())
-            refuse("ORA-00907: missing right parenthesis");
+            refuseStatement("ORA-00907: missing right parenthesis");
         const std::size_t argument = significantFrom(tokens, open + 1);
         if (argument < close && (tokens[argument].is("DISTINCT") || tokens[argument].is("UNIQUE")))
-            refuse("ORA-30482: DISTINCT option not allowed for this function");
+            refuseStatement("ORA-30482: DISTINCT option not allowed for this function");
         const std::string function = upperAscii(name.text);
         const std::string options =
             std::string(1, tokens[which].is("FIRST") ? 'F' : 'L') + orderKeys(tokens, by, end);

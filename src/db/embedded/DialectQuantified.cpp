@@ -6,7 +6,7 @@
 // aggregate, so that a correlated subquery keeps its correlation and x stays outside it.
 
 #include "db/embedded/DialectLevels.h"
-#include "sql/AppError.h"
+#include "db/embedded/EngineStatements.h"
 
 namespace bm::db::dialect {
 
@@ -156,27 +156,15 @@ bool rewriteOutermost(std::vector<Token> &tokens) {
             else if (readSubquery(tokens, open + 1, close, s))
                 replacement = quantified(x, symbol, all, s);
             else
-                throw AppError(kErrStatementRejected, "Brindlemark embedded engine",
-                               "A comparison with ANY, SOME or ALL of a query of several "
-                               "columns is not offered by the embedded engine.");
+                refuseStatement("A comparison with ANY, SOME or ALL of a query of several columns "
+                                "is not offered by the embedded engine.");
         } else {
             // A list of values: the comparisons joined.
-            std::vector<std::string> values(1);
-            int depth = 0;
-            for (std::size_t i = open + 1; i < close; ++i) {
-                if (tokens[i].isOp("("))
-                    ++depth;
-                else if (tokens[i].isOp(")"))
-                    --depth;
-                if (depth == 0 && tokens[i].isOp(","))
-                    values.emplace_back();
-                else
-                    values.back() += tokens[i].text;
-            }
+            const std::vector<std::vector<Token>> values = topLevelItems(tokens, open + 1, close);
             replacement = "(";
             for (std::size_t v = 0; v < values.size(); ++v)
                 replacement += (v ? (all ? " AND " : " OR ") : "") +
-                               ("(" + x + ") " + symbol + " (" + values[v] + ")");
+                               ("(" + x + ") " + symbol + " (" + joinTokens(values[v]) + ")");
             replacement += ")";
         }
         out += joinTokens(tokens, copied, start) + " " + replacement + " ";
@@ -194,10 +182,8 @@ bool rewriteOutermost(std::vector<Token> &tokens) {
 } // namespace
 
 void rewriteQuantifiedComparisons(std::vector<Token> &tokens) {
-    bool any = false;
-    for (const Token &t : tokens)
-        any = any || t.is("ANY") || t.is("SOME") || t.is("ALL");
     // Those inside a subquery are copied with it, and rewritten in the next pass.
+    const bool any = mentionsWord(tokens, {"ANY", "SOME", "ALL"});
     for (int pass = 0; any && pass < 8 && rewriteOutermost(tokens); ++pass) {
     }
 }

@@ -105,14 +105,19 @@ void removeEntry(Group &group, const Entry &gone) {
         group.entries.erase(it);
 }
 
-void listaggStep(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
-    if (argc < 4)
-        return;
+// The group a row goes to, made with the first row; null (and the statement failed) when
+// there is no memory for it.
+Group *startedGroup(sqlite3_context *ctx) {
     Group *group = groupOf(ctx, true);
-    if (!group) {
+    if (!group)
         sqlite3_result_error_nomem(ctx);
+    return group;
+}
+
+void listaggStep(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
+    Group *group = argc < 4 ? nullptr : startedGroup(ctx);
+    if (!group)
         return;
-    }
     if (group->options.empty()) {
         group->separator = isNullish(argv[1]) ? std::string() : valueText(argv[1]);
         group->options = textOf(argv[2]);
@@ -221,13 +226,9 @@ void listaggFinal(sqlite3_context *ctx) {
 }
 
 void keepStep(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
-    if (argc < 3)
+    Group *group = argc < 3 ? nullptr : startedGroup(ctx);
+    if (!group)
         return;
-    Group *group = groupOf(ctx, true);
-    if (!group) {
-        sqlite3_result_error_nomem(ctx);
-        return;
-    }
     if (group->options.empty()) {
         group->separator = textOf(argv[0]); // the function
         group->options = textOf(argv[1]);

@@ -112,6 +112,17 @@ long long characterOfByte(const std::string &s, std::size_t byte) {
     return n;
 }
 
+// Null for a null argument, as Oracle answers (a null match parameter, at matchParameter,
+// is none given); true when so answered.
+bool answeredNull(sqlite3_context *ctx, int argc, sqlite3_value **argv, int matchParameter) {
+    for (int i = 0; i < argc; ++i)
+        if (i != matchParameter && isNullish(argv[i])) {
+            sqlite3_result_null(ctx);
+            return true;
+        }
+    return false;
+}
+
 void regexpLikeFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
     if (isNullish(argv[0]) || isNullish(argv[1])) {
         sqlite3_result_null(ctx);
@@ -137,11 +148,8 @@ void eachMatch(const std::string &s, const std::regex &re, long long position, F
 
 // REGEXP_SUBSTR(text, pattern [, position [, occurrence [, match [, subexpression]]]]).
 void regexpSubstrFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
-    for (int i = 0; i < argc; ++i)
-        if (i != 4 && isNullish(argv[i])) {
-            sqlite3_result_null(ctx);
-            return;
-        }
+    if (answeredNull(ctx, argc, argv, 4))
+        return;
     const std::string s = searchable(text(argv[0]));
     const long long position = argc > 2 ? wholeArgument(argv[2], 1) : 1;
     const long long occurrence = argc > 3 ? wholeArgument(argv[3], 1) : 1;
@@ -168,11 +176,8 @@ void regexpSubstrFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv) 
 // REGEXP_INSTR(text, pattern [, position [, occurrence [, return option [, match
 // [, subexpression]]]]]): where the match starts, or (return option 1) the character after it.
 void regexpInstrFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
-    for (int i = 0; i < argc; ++i)
-        if (i != 5 && isNullish(argv[i])) {
-            sqlite3_result_null(ctx);
-            return;
-        }
+    if (answeredNull(ctx, argc, argv, 5))
+        return;
     const std::string s = searchable(text(argv[0]));
     const long long position = argc > 2 ? wholeArgument(argv[2], 1) : 1;
     const long long occurrence = argc > 3 ? wholeArgument(argv[3], 1) : 1;
@@ -197,11 +202,8 @@ void regexpInstrFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
 
 // REGEXP_COUNT(text, pattern [, position [, match]]).
 void regexpCountFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
-    for (int i = 0; i < argc; ++i)
-        if (i != 3 && isNullish(argv[i])) {
-            sqlite3_result_null(ctx);
-            return;
-        }
+    if (answeredNull(ctx, argc, argv, 3))
+        return;
     const std::string s = searchable(text(argv[0]));
     const long long position = argc > 2 ? wholeArgument(argv[2], 1) : 1;
     const std::regex re = pattern(argv[1], argc > 3 ? argv[3] : nullptr);

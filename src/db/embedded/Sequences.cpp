@@ -1,5 +1,7 @@
 #include "db/embedded/Sequences.h"
 
+#include "db/embedded/EngineStatements.h"
+
 #include "db/embedded/FunctionGuard.h"
 #include "db/embedded/OracleNumber.h"
 #include "db/embedded/SchemaVersion.h"
@@ -16,16 +18,17 @@ constexpr const char *kSource = "Brindlemark embedded engine";
 constexpr long long kMaxValue = 999999999999999999LL; // within the engine's integers
 
 [[noreturn]] void rejected(const std::string &message) {
-    throw AppError(kErrStatementRejected, kSource, message);
+    refuseStatement(message);
 }
 
-void exec(sqlite3 *db, const std::string &sql) {
-    char *message = nullptr;
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-        const std::string reason = message ? message : "unknown error";
-        sqlite3_free(message);
-        throw AppError(kErrGeneral, kSource, reason);
-    }
+// Runs the change of one sequence's row; ORA-02289 when there is no such sequence.
+void changeOneSequence(sqlite3 *db, sqlite3_stmt *stmt) {
+    const int rc = sqlite3_step(stmt);
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE)
+        throw AppError(kErrGeneral, kSource, sqlite3_errmsg(db));
+    if (sqlite3_changes(db) == 0)
+        rejected("ORA-02289: sequence does not exist");
 }
 
 std::string sequenceName(const Token &t) {
@@ -64,18 +67,19 @@ bool Sequences::tableExists() const {
 }
 
 void Sequences::installView() {
-    exec(db_, "DROP VIEW IF EXISTS temp.ALL_SEQUENCES");
-    exec(db_, "DROP VIEW IF EXISTS temp.USER_SEQUENCES");
+    runEngineSql(db_, "DROP VIEW IF EXISTS temp.ALL_SEQUENCES");
+    runEngineSql(db_, "DROP VIEW IF EXISTS temp.USER_SEQUENCES");
     if (tableExists())
-        exec(db_, "CREATE TEMP VIEW USER_SEQUENCES AS SELECT SEQUENCE_NAME, MIN_VALUE, "
-                  "MAX_VALUE, INCREMENT_BY, CYCLE_FLAG, 'N' AS ORDER_FLAG, CACHE_SIZE, "
-                  "NEXT_VALUE AS LAST_NUMBER FROM main.\"BM$SEQUENCES\"");
+        runEngineSql(db_, "CREATE TEMP VIEW USER_SEQUENCES AS SELECT SEQUENCE_NAME, MIN_VALUE, "
+                          "MAX_VALUE, INCREMENT_BY, CYCLE_FLAG, 'N' AS ORDER_FLAG, CACHE_SIZE, "
+                          "NEXT_VALUE AS LAST_NUMBER FROM main.\"BM$SEQUENCES\"");
     else
-        exec(db_, "CREATE TEMP VIEW USER_SEQUENCES AS SELECT NULL AS SEQUENCE_NAME, NULL AS "
-                  "MIN_VALUE, NULL AS MAX_VALUE, NULL AS INCREMENT_BY, NULL AS CYCLE_FLAG, NULL "
-                  "AS ORDER_FLAG, NULL AS CACHE_SIZE, NULL AS LAST_NUMBER WHERE 0");
-    exec(db_, "CREATE TEMP VIEW ALL_SEQUENCES AS SELECT " + quoteString(owner_) +
-                  " AS SEQUENCE_OWNER, s.* FROM temp.USER_SEQUENCES s");
+        runEngineSql(db_,
+                     "CREATE TEMP VIEW USER_SEQUENCES AS SELECT NULL AS SEQUENCE_NAME, NULL AS "
+                     "MIN_VALUE, NULL AS MAX_VALUE, NULL AS INCREMENT_BY, NULL AS CYCLE_FLAG, NULL "
+                     "AS ORDER_FLAG, NULL AS CACHE_SIZE, NULL AS LAST_NUMBER WHERE 0");
+    runEngineSql(db_, "CREATE TEMP VIEW ALL_SEQUENCES AS SELECT " + quoteString(owner_) +
+                          " AS SEQUENCE_OWNER, s.* FROM temp.USER_SEQUENCES s");
 }
 
 bool Sequences::run(const std::vector<Token> &tokens) {
@@ -93,12 +97,7 @@ bool Sequences::run(const std::vector<Token> &tokens) {
         sqlite3_prepare_v2(db_, "DELETE FROM main.\"BM$SEQUENCES\" WHERE SEQUENCE_NAME = ?", -1,
                            &stmt, nullptr);
         sqlite3_bind_text(stmt, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-        const int rc = sqlite3_step(stmt);
-        sqlite3_finalize(stmt);
-        if (rc != SQLITE_DONE)
-            throw AppError(kErrGeneral, kSource, sqlite3_errmsg(db_));
-        if (sqlite3_changes(db_) == 0)
-            rejected("ORA-02289: sequence does not exist");
+        changeOneSequence(db_, stmt);
         current_.erase(name);
         return true;
     }
@@ -168,9 +167,10 @@ bool Sequences::run(const std::vector<Token> &tokens) {
         rejected("ORA-04006: MINVALUE must be less than MAXVALUE");
     if (start < minValue || start > maxValue)
         rejected("ORA-04006: START WITH cannot be less than MINVALUE");
-    exec(db_, "CREATE TABLE IF NOT EXISTS main.\"BM$SEQUENCES\" (SEQUENCE_NAME TEXT PRIMARY KEY, "
-              "MIN_VALUE INTEGER, MAX_VALUE INTEGER, INCREMENT_BY INTEGER, CYCLE_FLAG TEXT, "
-              "CACHE_SIZE INTEGER, NEXT_VALUE INTEGER)");
+    runEngineSql(
+        db_, "CREATE TABLE IF NOT EXISTS main.\"BM$SEQUENCES\" (SEQUENCE_NAME TEXT PRIMARY KEY, "
+             "MIN_VALUE INTEGER, MAX_VALUE INTEGER, INCREMENT_BY INTEGER, CYCLE_FLAG TEXT, "
+             "CACHE_SIZE INTEGER, NEXT_VALUE INTEGER)");
     sqlite3_stmt *stmt = nullptr;
     sqlite3_prepare_v2(db_, "INSERT INTO main.\"BM$SEQUENCES\" VALUES (?, ?, ?, ?, ?, ?, ?)", -1,
                        &stmt, nullptr);
@@ -242,12 +242,7 @@ void Sequences::restart(const std::string &name, long long next, long long incre
     sqlite3_bind_int64(stmt, 1, next);
     sqlite3_bind_int64(stmt, 2, increment);
     sqlite3_bind_text(stmt, 3, name.c_str(), -1, SQLITE_TRANSIENT);
-    const int rc = sqlite3_step(stmt);
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_DONE)
-        throw AppError(kErrGeneral, kSource, sqlite3_errmsg(db_));
-    if (sqlite3_changes(db_) == 0)
-        rejected("ORA-02289: sequence does not exist");
+    changeOneSequence(db_, stmt);
 }
 
 long long Sequences::currentValue(const std::string &name) const {
