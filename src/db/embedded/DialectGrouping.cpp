@@ -8,8 +8,6 @@
 
 namespace bm::db::dialect {
 
-namespace {
-
 bool isAggregateName(const Token &t) {
     for (const char *name : {"COUNT", "SUM", "AVG", "MIN", "MAX", "STDDEV", "VARIANCE", "MEDIAN",
                              "LISTAGG", "BM_LISTAGG", "BM_KEEP"})
@@ -17,6 +15,8 @@ bool isAggregateName(const Token &t) {
             return true;
     return false;
 }
+
+namespace {
 
 std::string normalised(const std::vector<Token> &tokens, std::size_t first, std::size_t last) {
     std::string text;

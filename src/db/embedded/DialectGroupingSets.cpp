@@ -107,14 +107,6 @@ bool contains(const Set &set, const Expression &e) {
     return false;
 }
 
-bool isAggregate(const Token &t) {
-    for (const char *name : {"COUNT", "SUM", "AVG", "MIN", "MAX", "STDDEV", "VARIANCE", "MEDIAN",
-                             "LISTAGG", "BM_LISTAGG", "BM_KEEP"})
-        if (t.is(name))
-            return true;
-    return false;
-}
-
 std::string text(const Expression &tokens, std::size_t from, std::size_t to) {
     std::string out;
     for (std::size_t i = from; i < to && i < tokens.size(); ++i)
@@ -154,7 +146,7 @@ std::string forSet(const Expression &part, const Set &set, const std::vector<Exp
             i = close + 1;
             continue;
         }
-        if (call && isAggregate(t)) {
+        if (call && isAggregateName(t)) {
             // The aggregate as written: its columns are the group's rows'.
             std::size_t close = i + 1;
             for (int depth = 0; close < part.size(); ++close) {

@@ -37,6 +37,8 @@ Groups findGroups(const std::vector<Token> &t);
 // empty list).
 std::vector<std::vector<Token>> topLevelItems(const std::vector<Token> &tokens, std::size_t from,
                                               std::size_t to);
+// The name of an aggregate function (the engine's own ordered ones too).
+bool isAggregateName(const Token &t);
 // Whether any of the words is among the tokens: a cheap look before a rewrite reads further.
 bool mentionsWord(const std::vector<Token> &tokens, std::initializer_list<const char *> words);
 
