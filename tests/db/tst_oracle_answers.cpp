@@ -430,6 +430,29 @@ private slots:
                "1, 2), REGEXP_COUNT('AbAB', 'ab', 1, 'i'), REGEXP_SUBSTR('x' || CHR(10) || 'y', "
                "'x.y', 1, 1, 'n') FROM dual"
             << "7,a.b-c,2,x\ny";
+        // PIVOT: a column for each value (and aggregate), named as Oracle names it.
+        QTest::newRow("pivot by department")
+            << "SELECT * FROM (SELECT deptno, job, sal FROM emp) PIVOT (SUM(sal) FOR deptno IN "
+               "(10, 20, 30)) ORDER BY job"
+            << "ANALYST,(null),6000,(null)|CLERK,1300,1900,950|MANAGER,2450,2975,2850|"
+               "PRESIDENT,5000,(null),(null)|SALESMAN,(null),(null),5600";
+        QTest::newRow("pivot with two aggregates")
+            << "SELECT deptno, clerk_total, clerk_n, manager_n FROM (SELECT job, deptno, sal FROM "
+               "emp) PIVOT (SUM(sal) AS total, COUNT(*) AS n FOR job IN ('CLERK' AS clerk, "
+               "'MANAGER')) ORDER BY deptno"
+            << "10,1300,1,1|20,1900,2,1|30,950,1,1";
+        // UNPIVOT: a row for each row and column, nulls left out unless included.
+        QTest::newRow("unpivot")
+            << "SELECT * FROM (SELECT empno, sal, comm FROM emp WHERE empno IN (7499, 7521)) "
+               "UNPIVOT (amount FOR kind IN (sal, comm AS 'commission'))"
+            << "7499,SAL,1600|7499,commission,300|7521,SAL,1250|7521,commission,500";
+        QTest::newRow("unpivot including nulls")
+            << "SELECT empno, kind, amount FROM (SELECT empno, sal, comm FROM emp WHERE empno = "
+               "7839) UNPIVOT INCLUDE NULLS (amount FOR kind IN (sal, comm))"
+            << "7839,SAL,5000|7839,COMM,(null)";
+        QTest::newRow("unpivot leaving out nulls")
+            << "SELECT COUNT(*) FROM emp UNPIVOT (amount FOR kind IN (sal, comm))"
+            << "18";
         // Grouping sets: subtotals and the grand total, the columns not grouped null.
         QTest::newRow("rollup")
             << "SELECT deptno, job, SUM(sal) FROM emp GROUP BY ROLLUP (deptno, job) ORDER BY "
@@ -706,6 +729,11 @@ private slots:
     }
 
     void headings() {
+        const auto pivot = session->query("SELECT * FROM (SELECT deptno, job, sal FROM emp) PIVOT "
+                                          "(SUM(sal) AS s FOR job IN ('CLERK', 'ANALYST' AS a))",
+                                          0);
+        QCOMPARE(pivot->fieldName(1), std::string("CLERK_S"));
+        QCOMPARE(pivot->fieldName(2), std::string("A_S"));
         const auto lists =
             session->query("SELECT LISTAGG(ename, ',') WITHIN GROUP (ORDER BY ename), "
                            "LISTAGG(job) WITHIN GROUP (ORDER BY job) jobs FROM emp",
@@ -731,6 +759,13 @@ private slots:
                                               << "ORA-01428: argument '0' is out of range";
         QTest::newRow("remainder by zero") << "SELECT REMAINDER(1, 0) FROM dual"
                                            << "ORA-01476: divisor is equal to zero";
+        QTest::newRow("pivot xml")
+            << "SELECT * FROM (SELECT deptno, sal FROM emp) PIVOT XML (SUM(sal) FOR deptno IN "
+               "(ANY))"
+            << "PIVOT XML is not offered by the embedded engine; an Oracle database runs it.";
+        QTest::newRow("pivot of two aggregates unnamed")
+            << "SELECT * FROM emp PIVOT (SUM(sal), MAX(sal) FOR deptno IN (10))"
+            << "ORA-00918: column ambiguously defined";
         QTest::newRow("grouping of what is not grouped")
             << "SELECT GROUPING(job), SUM(sal) FROM emp GROUP BY ROLLUP (deptno)"
             << "ORA-30481: GROUPING function only supported with GROUP BY CUBE or ROLLUP";

@@ -100,6 +100,9 @@ void rewriteIsJson(std::vector<Token> &tokens);
 void rewriteOwnSchema(std::vector<Token> &tokens, const std::string &user);
 // UPDATE t a SET a.c = … and DELETE FROM t a: the alias after AS, the columns set unqualified.
 void rewriteDmlAliases(std::vector<Token> &tokens);
+// source PIVOT (agg(expr) … FOR column IN (…)) as the source grouped, with conditional
+// aggregates.
+void rewritePivot(std::vector<Token> &tokens, const DialectContext &context);
 // x op ANY | SOME | ALL (query or list) in SQLite's terms.
 void rewriteQuantifiedComparisons(std::vector<Token> &tokens);
 // GROUP BY ROLLUP, CUBE and GROUPING SETS as one query per grouping set.

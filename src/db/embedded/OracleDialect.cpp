@@ -427,6 +427,7 @@ std::string translateStatement(std::vector<Token> tokens, const DialectContext &
     rewriteOwnSchema(tokens, context.userName);
     rewriteDmlAliases(tokens);
     rewriteIsJson(tokens);
+    rewritePivot(tokens, context);
     rewriteQuantifiedComparisons(tokens);
     rewriteGroupingSets(tokens);
     rewriteListagg(tokens);
