@@ -759,6 +759,13 @@ private slots:
                                               << "ORA-01428: argument '0' is out of range";
         QTest::newRow("remainder by zero") << "SELECT REMAINDER(1, 0) FROM dual"
                                            << "ORA-01476: divisor is equal to zero";
+        QTest::newRow("an Oracle function not offered")
+            << "SELECT ORA_HASH(ename) FROM emp"
+            << "ORA_HASH is not offered by the embedded engine; an Oracle database runs it.";
+        QTest::newRow("returning into")
+            << "UPDATE emp SET sal = sal WHERE empno = 7839 RETURNING sal INTO :s"
+            << "RETURNING … INTO puts values into PL/SQL variables, which need an Oracle "
+               "database: the embedded engine cannot run it.";
         QTest::newRow("pivot xml")
             << "SELECT * FROM (SELECT deptno, sal FROM emp) PIVOT XML (SUM(sal) FOR deptno IN "
                "(ANY))"

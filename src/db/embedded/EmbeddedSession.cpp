@@ -10,6 +10,7 @@
 #include "db/embedded/MergeStatement.h"
 #include "db/embedded/MultitableInsert.h"
 #include "db/embedded/ObjectTimes.h"
+#include "db/embedded/OracleBuiltins.h"
 #include "db/embedded/OracleFunctions.h"
 #include "db/embedded/OracleNumber.h"
 #include "db/embedded/SchemaParser.h"
@@ -598,8 +599,12 @@ std::string EmbeddedSession::oracleMessage(const std::string &message) const {
     if (startsWith(message, "no such column: "))
         return "ORA-00904: " + quotedPath(std::string_view(message).substr(16)) +
                ": invalid identifier";
-    if (startsWith(message, "no such function: "))
-        return "ORA-00904: \"" + upperAscii(message.substr(18)) + "\": invalid identifier";
+    if (startsWith(message, "no such function: ")) {
+        const std::string name = upperAscii(message.substr(18));
+        if (isOracleBuiltinNotOffered(name))
+            return name + " is not offered by the embedded engine; an Oracle database runs it.";
+        return "ORA-00904: \"" + name + "\": invalid identifier";
+    }
     if (startsWith(message, "table ") && message.find(" has no column named ") != std::string::npos)
         return "ORA-00904: \"" +
                upperAscii(message.substr(message.find(" has no column named ") + 21)) +

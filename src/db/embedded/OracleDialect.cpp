@@ -381,6 +381,15 @@ std::string translateStatement(std::vector<Token> tokens, const DialectContext &
                        "PL/SQL blocks and stored program units (procedures, functions, packages, "
                        "triggers, types) need an Oracle database: the embedded engine cannot run "
                        "them.");
+    // RETURNING … INTO puts values into PL/SQL variables.
+    for (int depth = 0, returning = 0; const Token &t : tokens) {
+        depth += t.isOp("(") ? 1 : t.isOp(")") ? -1 : 0;
+        returning += depth == 0 && (t.is("RETURNING") || t.is("RETURN"));
+        if (returning && depth == 0 && t.is("INTO"))
+            throw AppError(kErrStatementRejected, "Brindlemark embedded engine",
+                           "RETURNING … INTO puts values into PL/SQL variables, which need an "
+                           "Oracle database: the embedded engine cannot run it.");
+    }
     // A placeholder (":id") is one operand to every rewrite, as a name is, and reaches the
     // engine as the parameter it names.
     for (std::size_t i = 0; i + 1 < tokens.size(); ++i)
