@@ -626,6 +626,25 @@ private slots:
                  QString("0"));
     }
 
+    // The user's own schema may be named before a table in every statement the engine reads
+    // itself, as Oracle's scripts name it.
+    void ownSchemaInDefinitions() {
+        const QStringList steps[] = {
+            {"CREATE TABLE scott.notes (id NUMBER, body VARCHAR2(20))", "0"},
+            {"ALTER TABLE scott.notes ADD CONSTRAINT notes_pk PRIMARY KEY (id)", "0"},
+            {"COMMENT ON TABLE scott.notes IS 'Notes'", "0"},
+            {"INSERT INTO scott.notes VALUES (1, 'a')", "1"},
+            {"LOCK TABLE scott.notes IN EXCLUSIVE MODE", "0"},
+            {"TRUNCATE TABLE SCOTT.notes", "0"},
+            {"SELECT COUNT(*) FROM user_constraints WHERE constraint_name = 'NOTES_PK'", "1"},
+            {"SELECT comments FROM user_tab_comments WHERE table_name = 'NOTES'", "Notes"},
+            {"DROP TABLE scott.notes", "0"},
+            {"SELECT COUNT(*) FROM user_tables WHERE table_name = 'NOTES'", "0"},
+        };
+        for (const QStringList &step : steps)
+            QCOMPARE(answer(step[0]), step[1]);
+    }
+
     // What the engine keeps of a table beside it (comments, identity columns) follows it when it
     // or a column is renamed, and goes when it is dropped.
     void renamedTableKeepsItsRecords() {

@@ -3,6 +3,7 @@
 #include "db/embedded/ColumnFit.h"
 #include "db/embedded/ColumnFitTriggers.h"
 #include "db/embedded/Comments.h"
+#include "db/embedded/DialectLevels.h"
 #include "db/embedded/Dictionary.h"
 #include "db/embedded/EngineStatements.h"
 #include "db/embedded/ExplainPlan.h"
@@ -794,6 +795,9 @@ bool EmbeddedSession::begin(std::string_view sql, std::vector<Token> &tokens, st
         throw cancelledError(kSource);
     tokens = read && covers(*read, sql) ? *read : tokenize(sql);
     normaliseAlternativeQuotes(tokens);
+    // The session's own schema before a name (ALTER TABLE scott.emp …) is left out before the
+    // engine's own statements read the names: it holds no other schema.
+    dialect::rewriteOwnSchema(tokens, context_.userName);
     // A table made with identity columns: made without the clauses, which are kept after.
     pendingIdentities_ = takeIdentityClauses(tokens);
     dictionary_->refreshFor(tokens);
