@@ -9,19 +9,15 @@ namespace bm::db::dialect {
 
 namespace {
 
-bool isName(const Token &t) {
-    return (t.kind == TokenKind::Word && !isReservedWord(t)) || t.kind == TokenKind::QuotedName;
-}
-
 // The index past [schema.]table at i, or i when there is none.
 std::size_t pastTable(const std::vector<Token> &tokens, std::size_t i) {
-    if (i >= tokens.size() || !isName(tokens[i]))
+    if (i >= tokens.size() || !isNameToken(tokens[i]))
         return i;
     std::size_t end = i + 1;
     const std::size_t dot = significantFrom(tokens, end);
     if (dot < tokens.size() && tokens[dot].isOp(".")) {
         const std::size_t name = significantFrom(tokens, dot + 1);
-        if (name < tokens.size() && isName(tokens[name]))
+        if (name < tokens.size() && isNameToken(tokens[name]))
             end = name + 1;
     }
     return end;
@@ -33,7 +29,7 @@ void aliasWithAs(std::vector<Token> &tokens, std::size_t table) {
     if (end == table)
         return;
     const std::size_t alias = significantFrom(tokens, end);
-    if (alias < tokens.size() && isName(tokens[alias]) && !tokens[alias].is("SET") &&
+    if (alias < tokens.size() && isNameToken(tokens[alias]) && !tokens[alias].is("SET") &&
         !tokens[alias].is("WHERE") && !tokens[alias].is("RETURNING") && !tokens[alias].is("LOG") &&
         !tokens[alias].is("AS"))
         tokens[alias].text = "AS " + tokens[alias].text;
@@ -58,7 +54,7 @@ void rewriteOwnSchema(std::vector<Token> &tokens, const std::string &user) {
             continue;
         const std::size_t dot = significantFrom(tokens, i + 1);
         const std::size_t name = significantFrom(tokens, dot + 1);
-        if (name >= tokens.size() || !tokens[dot].isOp(".") || !isName(tokens[name]))
+        if (name >= tokens.size() || !tokens[dot].isOp(".") || !isNameToken(tokens[name]))
             continue;
         for (std::size_t k = i; k < name; ++k)
             tokens[k] = {TokenKind::Space, "", tokens[k].offset};
@@ -74,7 +70,7 @@ void rewriteDmlAliases(std::vector<Token> &tokens) {
         std::size_t table = significantFrom(tokens, verb + 1);
         if (table < tokens.size() && tokens[table].is("FROM"))
             table = significantFrom(tokens, table + 1);
-        else if (table < tokens.size() && isName(tokens[table]))
+        else if (table < tokens.size() && isNameToken(tokens[table]))
             tokens[table].text = "FROM " + tokens[table].text; // Oracle's FROM is optional
         aliasWithAs(tokens, table);
         return;
@@ -100,10 +96,10 @@ void rewriteDmlAliases(std::vector<Token> &tokens) {
             target = true;
         else if (depth == 0 && t.isOp("="))
             target = false;
-        else if (target && depth <= 1 && isName(t)) {
+        else if (target && depth <= 1 && isNameToken(t)) {
             const std::size_t dot = significantFrom(tokens, i + 1);
             const std::size_t column = significantFrom(tokens, dot + 1);
-            if (column < tokens.size() && tokens[dot].isOp(".") && isName(tokens[column])) {
+            if (column < tokens.size() && tokens[dot].isOp(".") && isNameToken(tokens[column])) {
                 for (std::size_t k = i; k < column; ++k)
                     tokens[k] = {TokenKind::Space, "", tokens[k].offset};
                 i = column;

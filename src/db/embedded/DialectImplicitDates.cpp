@@ -14,26 +14,22 @@ using namespace std::literals;
 
 namespace {
 
-bool isNamePart(const Token &t) {
-    return (t.kind == TokenKind::Word && !isReservedWord(t)) || t.kind == TokenKind::QuotedName;
-}
-
 // The column reference (name, or names joined by dots) that ends at token last, as text.
 std::string columnEndingAt(const std::vector<Token> &tokens, std::size_t last) {
-    if (last >= tokens.size() || !isNamePart(tokens[last]))
+    if (last >= tokens.size() || !isNameToken(tokens[last]))
         return {};
     std::size_t first = last;
-    while (first >= 2 && tokens[first - 1].isOp(".") && isNamePart(tokens[first - 2]))
+    while (first >= 2 && tokens[first - 1].isOp(".") && isNameToken(tokens[first - 2]))
         first -= 2;
     return joinTokens(tokens, first, last + 1);
 }
 
 // The column reference that starts at token first, as text.
 std::string columnStartingAt(const std::vector<Token> &tokens, std::size_t first) {
-    if (first >= tokens.size() || !isNamePart(tokens[first]))
+    if (first >= tokens.size() || !isNameToken(tokens[first]))
         return {};
     std::size_t last = first;
-    while (last + 2 < tokens.size() && tokens[last + 1].isOp(".") && isNamePart(tokens[last + 2]))
+    while (last + 2 < tokens.size() && tokens[last + 1].isOp(".") && isNameToken(tokens[last + 2]))
         last += 2;
     const std::size_t after = significantFrom(tokens, last + 1);
     if (after < tokens.size() && tokens[after].isOp("("))

@@ -4,6 +4,7 @@
 #include "db/embedded/FunctionGuard.h"
 #include "db/embedded/SchemaVersion.h"
 #include "db/embedded/Sequences.h"
+#include "db/embedded/SqlValues.h"
 #include "db/embedded/TableDefinition.h"
 #include "sql/AppError.h"
 
@@ -127,10 +128,7 @@ namespace {
 
 void identityColumnFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
     sqlite3 *db = sqlite3_context_db_handle(ctx);
-    const auto text = [&](int i) {
-        const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(argv[i]));
-        return std::string(p ? p : "");
-    };
+    const auto text = [&](int i) { return std::string(textOf(argv[i])); };
     bool yes = false;
     if (mainTableExists(db, "BM$IDENTITY")) {
         const auto onNull = queryColumn(db,

@@ -9,10 +9,6 @@ using namespace bm::sql;
 
 namespace {
 
-bool isName(const Token &t) {
-    return (t.kind == TokenKind::Word && !isReservedWord(t)) || t.kind == TokenKind::QuotedName;
-}
-
 // The significant tokens' places, and reading along them.
 class Reader {
 public:
@@ -39,16 +35,16 @@ public:
     }
     // [schema.]name as written.
     std::string name() {
-        if (!isName(peek()))
+        if (!isNameToken(peek()))
             refuseStatement("ORA-00903: invalid table name");
         const std::size_t first = k_++;
-        if (peek().isOp(".") && isName(peek(1)))
+        if (peek().isOp(".") && isNameToken(peek(1)))
             k_ += 2;
         return text(first, k_);
     }
     // An alias, when the next word is one and not the keyword that follows.
     std::string alias(const char *next) {
-        if (isName(peek()) && !peek().is(next)) {
+        if (isNameToken(peek()) && !peek().is(next)) {
             return tokens_[at_[k_++]].text;
         }
         return {};
@@ -186,7 +182,7 @@ bool planMerge(const std::vector<Token> &tokens, MergePlan &plan) {
                 std::vector<Token> list = tokenize(r.group());
                 for (std::size_t k = 0; k + 2 < list.size(); ++k) {
                     const std::size_t dot = significantFrom(list, k + 1);
-                    if (isName(list[k]) && dot < list.size() && list[dot].isOp("."))
+                    if (isNameToken(list[k]) && dot < list.size() && list[dot].isOp("."))
                         for (std::size_t gone = k; gone <= dot; ++gone)
                             list[gone] = {TokenKind::Space, "", list[gone].offset};
                 }

@@ -3,6 +3,7 @@
 #include "db/embedded/EngineStatements.h"
 #include "db/embedded/FunctionGuard.h"
 #include "db/embedded/SchemaVersion.h"
+#include "db/embedded/SqlValues.h"
 #include "db/embedded/Synonyms.h"
 
 #include <optional>
@@ -33,10 +34,7 @@ std::string nameAt(const std::vector<const Token *> &w, std::size_t &i) {
 
 void objectTimeFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
     sqlite3 *db = sqlite3_context_db_handle(ctx);
-    const auto text = [&](int i) {
-        const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(argv[i]));
-        return std::string(p ? p : "");
-    };
+    const auto text = [&](int i) { return std::string(textOf(argv[i])); };
     if (!mainTableExists(db, "BM$OBJECT_TIMES")) {
         sqlite3_result_null(ctx);
         return;

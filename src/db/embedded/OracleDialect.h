@@ -59,5 +59,9 @@ std::vector<std::string> selectListHeadings(const std::vector<Token> &tokens);
 
 // True for words that cannot be a function's or column's name in an expression.
 bool isReservedWord(const Token &token);
+// A name: a word that is not reserved, or a quoted name.
+inline bool isNameToken(const Token &t) {
+    return (t.kind == TokenKind::Word && !isReservedWord(t)) || t.kind == TokenKind::QuotedName;
+}
 
 } // namespace bm::db
