@@ -1,5 +1,7 @@
 #include "db/embedded/DateFormat.h"
 
+#include "db/embedded/NumberWords.h"
+
 #include <cctype>
 
 namespace bm::db {
@@ -28,43 +30,92 @@ void appendNumber(std::string &out, long long value, int width, bool fill) {
         out += digits[--n];
 }
 
+// Sunday is 0, as the days are listed.
+int weekdayOf(long long days) {
+    return static_cast<int>(((days % 7) + 11) % 7);
+}
+
+// The ISO 8601 year and week of a day: weeks start on Monday and week 1 holds the year's first
+// Thursday.
+void isoWeekOf(long long days, long long &year, int &week) {
+    const int weekday = weekdayOf(days);
+    const long long thursday = days - (weekday == 0 ? 6 : weekday - 1) + 3;
+    year = fromDays(static_cast<double>(thursday)).year;
+    week = static_cast<int>((thursday - daysFromCivil(year, 1, 1)) / 7) + 1;
+}
+
 } // namespace
 
 DateFormat::DateFormat(std::string_view format) {
     bool fill = true;
-    struct Name {
+    read(format, fill);
+}
+
+void DateFormat::read(std::string_view format, bool &fill) {
+    // Longer elements before those they begin with.
+    static const struct {
         std::string_view element;
         Kind kind;
+    } kElements[] = {{"SYYYY", Kind::SignedYear},
+                     {"YYYY", Kind::Year},
+                     {"Y,YYY", Kind::YearWithComma},
+                     {"YYY", Kind::ThreeDigitYear},
+                     {"YY", Kind::TwoDigitYear},
+                     {"Y", Kind::OneDigitYear},
+                     {"IYYY", Kind::IsoYear},
+                     {"IYY", Kind::IsoThreeDigitYear},
+                     {"IY", Kind::IsoTwoDigitYear},
+                     {"IW", Kind::IsoWeek},
+                     {"I", Kind::IsoOneDigitYear},
+                     {"RRRR", Kind::Year},
+                     {"RR", Kind::TwoDigitYear},
+                     {"SCC", Kind::SignedCentury},
+                     {"CC", Kind::Century},
+                     {"Q", Kind::Quarter},
+                     {"MONTH", Kind::MonthName},
+                     {"MON", Kind::MonthAbbreviation},
+                     {"MM", Kind::Month},
+                     {"MI", Kind::Minute},
+                     {"RM", Kind::RomanMonth},
+                     {"WW", Kind::WeekOfYear},
+                     {"W", Kind::WeekOfMonth},
+                     {"DDD", Kind::DayOfYear},
+                     {"DAY", Kind::DayName},
+                     {"DY", Kind::DayAbbreviation},
+                     {"DD", Kind::Day},
+                     {"D", Kind::DayOfWeek},
+                     {"J", Kind::JulianDay},
+                     {"HH24", Kind::Hour24},
+                     {"HH12", Kind::Hour12},
+                     {"HH", Kind::Hour12},
+                     {"SSSSS", Kind::SecondOfDay},
+                     {"SS", Kind::Second},
+                     {"AM", Kind::Meridian},
+                     {"PM", Kind::Meridian},
+                     {"A.M.", Kind::MeridianWithDots},
+                     {"P.M.", Kind::MeridianWithDots},
+                     {"AD", Kind::Era},
+                     {"BC", Kind::Era},
+                     {"A.D.", Kind::EraWithDots},
+                     {"B.C.", Kind::EraWithDots},
+                     {"FF", Kind::Fraction}};
+    // Elements that stand for a longer format of this (the American) territory.
+    static const struct {
+        std::string_view element, format;
+    } kShorthands[] = {
+        {"DL", "fmDay, Month DD, YYYY"}, {"DS", "MM/DD/YYYY"}, {"TS", "fmHH:MI:SS AM"}};
+    const auto addText = [&](std::string_view text) {
+        if (!elements_.empty() && elements_.back().kind == Kind::Text)
+            elements_.back().text += text;
+        else
+            elements_.push_back({Kind::Text, fill, Case::Upper, std::string(text)});
     };
-    // Longer elements before those they begin with.
-    static const Name kElements[] = {{"YYYY", Kind::Year},
-                                     {"YY", Kind::TwoDigitYear},
-                                     {"RR", Kind::TwoDigitYear},
-                                     {"MONTH", Kind::MonthName},
-                                     {"MON", Kind::MonthAbbreviation},
-                                     {"MM", Kind::Month},
-                                     {"MI", Kind::Minute},
-                                     {"DDD", Kind::DayOfYear},
-                                     {"DAY", Kind::DayName},
-                                     {"DY", Kind::DayAbbreviation},
-                                     {"DD", Kind::Day},
-                                     {"HH24", Kind::Hour24},
-                                     {"HH12", Kind::Hour12},
-                                     {"HH", Kind::Hour12},
-                                     {"SS", Kind::Second},
-                                     {"AM", Kind::Meridian},
-                                     {"PM", Kind::Meridian},
-                                     {"A.M.", Kind::MeridianWithDots},
-                                     {"P.M.", Kind::MeridianWithDots},
-                                     {"Q", Kind::Quarter},
-                                     {"WW", Kind::Week}};
     for (std::size_t i = 0; i < format.size();) {
         if (format[i] == '"') {
             const std::size_t end = format.find('"', i + 1);
             if (end == std::string_view::npos)
                 throw FormatError{"ORA-01861: literal does not match format string"};
-            elements_.push_back(
-                {Kind::Text, fill, Case::Upper, std::string(format.substr(i + 1, end - i - 1))});
+            addText(format.substr(i + 1, end - i - 1));
             i = end + 1;
             continue;
         }
@@ -73,16 +124,35 @@ DateFormat::DateFormat(std::string_view format) {
             i += 2;
             continue;
         }
+        if (startsWithNoCase(format, i, "FX")) { // exact matching is for reading dates
+            i += 2;
+            continue;
+        }
         if (std::string_view(" -/,.;:").find(format[i]) != std::string_view::npos) {
-            if (!elements_.empty() && elements_.back().kind == Kind::Text)
-                elements_.back().text += format[i];
-            else
-                elements_.push_back({Kind::Text, fill, Case::Upper, std::string(1, format[i])});
+            addText(format.substr(i, 1));
             ++i;
             continue;
         }
-        const Name *found = nullptr;
-        for (const Name &name : kElements)
+        if (startsWithNoCase(format, i, "X")) { // the decimal character
+            addText(".");
+            ++i;
+            continue;
+        }
+        bool expanded = false;
+        for (const auto &shorthand : kShorthands)
+            if (startsWithNoCase(format, i, shorthand.element)) {
+                bool ownFill = true;
+                read(shorthand.format, ownFill);
+                i += shorthand.element.size();
+                expanded = true;
+                break;
+            }
+        if (expanded)
+            continue;
+        if (startsWithNoCase(format, i, "YEAR") || startsWithNoCase(format, i, "SYEAR"))
+            throw FormatError{"The spelled year (YEAR) is not available in the embedded engine"};
+        const auto *found = static_cast<decltype(&kElements[0])>(nullptr);
+        for (const auto &name : kElements)
             if (startsWithNoCase(format, i, name.element)) {
                 found = &name;
                 break;
@@ -90,27 +160,72 @@ DateFormat::DateFormat(std::string_view format) {
         if (!found)
             throw FormatError{"ORA-01821: date format not recognized"};
         // Names follow the case the element is written in: MONTH, Month or month.
+        // The second letter is the next one written: A.M. is in capitals.
+        std::size_t second = i + 1;
+        while (second < i + found->element.size() &&
+               !std::isalpha(static_cast<unsigned char>(format[second])))
+            ++second;
         const Case letters =
-            isUpper(format[i]) && (i + 1 >= format.size() || isUpper(format[i + 1])) ? Case::Upper
-            : isUpper(format[i])                                                     ? Case::Capital
-                                                                                     : Case::Lower;
-        elements_.push_back({found->kind, fill, letters, {}});
+            isUpper(format[i]) && (second >= i + found->element.size() || isUpper(format[second]))
+                ? Case::Upper
+            : isUpper(format[i]) ? Case::Capital
+                                 : Case::Lower;
+        Element element{found->kind, fill, letters, {}};
         i += found->element.size();
+        if (found->kind == Kind::Fraction && i < format.size() && format[i] >= '1' &&
+            format[i] <= '9')
+            element.digits = format[i++] - '0';
+        // A number may be spelled (SP) and take its ordinal (TH), in either order.
+        if (found->kind < Kind::YearWithComma) {
+            for (int suffixes = 0; suffixes < 2; ++suffixes) {
+                if (!element.spelled && startsWithNoCase(format, i, "SP")) {
+                    element.spelled = true;
+                    i += 2;
+                } else if (!element.ordinal && startsWithNoCase(format, i, "TH")) {
+                    element.ordinal = true;
+                    element.suffix = isUpper(format[i]) ? Case::Upper : Case::Lower;
+                    i += 2;
+                }
+            }
+        }
+        elements_.push_back(std::move(element));
     }
 }
 
-void DateFormat::write(const DateTime &t, std::string &out) const {
+void DateFormat::write(const DateTime &t, std::string &out, std::string_view fraction) const {
     const long long days = daysFromCivil(t.year, t.month, t.day);
-    const int weekday = static_cast<int>(((days % 7) + 11) % 7);
+    const int weekday = weekdayOf(days);
     const int dayOfYear = static_cast<int>(days - daysFromCivil(t.year, 1, 1)) + 1;
-    const auto name = [&](const Element &e, std::string_view word, std::size_t width, bool pad) {
-        for (std::size_t k = 0; k < word.size(); ++k) {
-            const bool upper = e.letters == Case::Upper || (e.letters == Case::Capital && k == 0);
-            out += upper ? word[k]
-                         : static_cast<char>(std::tolower(static_cast<unsigned char>(word[k])));
+    // The engine counts a year 0 (1 BC); Oracle's years skip it.
+    const bool bc = t.year <= 0;
+    const long long year = bc ? 1 - t.year : t.year;
+    const auto inCase = [&](Case letters, std::string_view word) {
+        bool wordStart = true;
+        for (char c : word) {
+            const bool upper = letters == Case::Upper || (letters == Case::Capital && wordStart);
+            out += upper ? c : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            wordStart = c == ' ' || c == '-';
         }
+    };
+    const auto name = [&](const Element &e, std::string_view word, std::size_t width, bool pad) {
+        inCase(e.letters, word);
         if (pad && word.size() < width)
             out.append(width - word.size(), ' ');
+    };
+    const auto number = [&](const Element &e, long long value, int width) {
+        if (e.spelled) {
+            inCase(e.letters, e.ordinal ? spelledOrdinal(value) : spelledNumber(value));
+            return;
+        }
+        appendNumber(out, value, width, e.fill);
+        if (e.ordinal)
+            inCase(e.suffix, ordinalSuffix(value));
+    };
+    const auto signMark = [&](const Element &e) {
+        if (bc)
+            out += '-';
+        else if (e.fill)
+            out += ' ';
     };
     for (const Element &e : elements_) {
         switch (e.kind) {
@@ -118,10 +233,95 @@ void DateFormat::write(const DateTime &t, std::string &out) const {
             out += e.text;
             break;
         case Kind::Year:
-            appendNumber(out, t.year, 4, e.fill);
+            number(e, year, 4);
+            break;
+        case Kind::SignedYear:
+            signMark(e);
+            number(e, year, 4);
+            break;
+        case Kind::ThreeDigitYear:
+            number(e, year % 1000, 3);
             break;
         case Kind::TwoDigitYear:
-            appendNumber(out, t.year % 100, 2, true);
+            number(e, year % 100, 2);
+            break;
+        case Kind::OneDigitYear:
+            number(e, year % 10, 1);
+            break;
+        case Kind::IsoYear:
+        case Kind::IsoThreeDigitYear:
+        case Kind::IsoTwoDigitYear:
+        case Kind::IsoOneDigitYear:
+        case Kind::IsoWeek: {
+            long long isoYear = 0;
+            int week = 0;
+            isoWeekOf(days, isoYear, week);
+            if (e.kind == Kind::IsoWeek)
+                number(e, week, 2);
+            else if (e.kind == Kind::IsoYear)
+                number(e, isoYear, 4);
+            else if (e.kind == Kind::IsoThreeDigitYear)
+                number(e, isoYear % 1000, 3);
+            else if (e.kind == Kind::IsoTwoDigitYear)
+                number(e, isoYear % 100, 2);
+            else
+                number(e, isoYear % 10, 1);
+            break;
+        }
+        case Kind::Century:
+            number(e, (year + 99) / 100, 2);
+            break;
+        case Kind::SignedCentury:
+            signMark(e);
+            number(e, (year + 99) / 100, 2);
+            break;
+        case Kind::Quarter:
+            number(e, (t.month - 1) / 3 + 1, 1);
+            break;
+        case Kind::Month:
+            number(e, t.month, 2);
+            break;
+        case Kind::WeekOfYear:
+            number(e, (dayOfYear - 1) / 7 + 1, 2);
+            break;
+        case Kind::WeekOfMonth:
+            number(e, (t.day - 1) / 7 + 1, 1);
+            break;
+        case Kind::DayOfYear:
+            number(e, dayOfYear, 3);
+            break;
+        case Kind::Day:
+            number(e, t.day, 2);
+            break;
+        case Kind::DayOfWeek: // Sunday is day 1 in this territory
+            number(e, weekday + 1, 1);
+            break;
+        case Kind::JulianDay:
+            number(e, days + kJulianOf1970, 7);
+            break;
+        case Kind::Hour24:
+            number(e, t.hour, 2);
+            break;
+        case Kind::Hour12:
+            number(e, t.hour % 12 == 0 ? 12 : t.hour % 12, 2);
+            break;
+        case Kind::Minute:
+            number(e, t.minute, 2);
+            break;
+        case Kind::Second:
+            number(e, t.second, 2);
+            break;
+        case Kind::SecondOfDay:
+            number(e, t.hour * 3600 + t.minute * 60 + t.second, 5);
+            break;
+        case Kind::YearWithComma:
+            if (year >= 1000) {
+                appendNumber(out, year / 1000, 1, false);
+                out += ',';
+                appendNumber(out, year % 1000, 3, true);
+            } else {
+                appendNumber(out, year, 5, e.fill);
+            }
             break;
         case Kind::MonthName:
             name(e, kMonths[t.month - 1], 9, e.fill);
@@ -129,14 +329,8 @@ void DateFormat::write(const DateTime &t, std::string &out) const {
         case Kind::MonthAbbreviation:
             name(e, std::string_view(kMonths[t.month - 1]).substr(0, 3), 3, e.fill);
             break;
-        case Kind::Month:
-            appendNumber(out, t.month, 2, e.fill);
-            break;
-        case Kind::Minute:
-            appendNumber(out, t.minute, 2, e.fill);
-            break;
-        case Kind::DayOfYear:
-            appendNumber(out, dayOfYear, 3, e.fill);
+        case Kind::RomanMonth:
+            name(e, romanNumeral(t.month), 4, e.fill);
             break;
         case Kind::DayName:
             name(e, kDays[weekday], 9, e.fill);
@@ -144,29 +338,22 @@ void DateFormat::write(const DateTime &t, std::string &out) const {
         case Kind::DayAbbreviation:
             name(e, std::string_view(kDays[weekday]).substr(0, 3), 3, e.fill);
             break;
-        case Kind::Day:
-            appendNumber(out, t.day, 2, e.fill);
-            break;
-        case Kind::Hour24:
-            appendNumber(out, t.hour, 2, e.fill);
-            break;
-        case Kind::Hour12:
-            appendNumber(out, t.hour % 12 == 0 ? 12 : t.hour % 12, 2, e.fill);
-            break;
-        case Kind::Second:
-            appendNumber(out, t.second, 2, e.fill);
-            break;
         case Kind::Meridian:
             name(e, t.hour < 12 ? "AM" : "PM", 2, false);
             break;
         case Kind::MeridianWithDots:
             name(e, t.hour < 12 ? "A.M." : "P.M.", 4, false);
             break;
-        case Kind::Quarter:
-            out += static_cast<char>('0' + (t.month - 1) / 3 + 1);
+        case Kind::Era:
+            name(e, bc ? "BC" : "AD", 2, false);
             break;
-        case Kind::Week:
-            appendNumber(out, (dayOfYear - 1) / 7 + 1, 2, e.fill);
+        case Kind::EraWithDots:
+            name(e, bc ? "B.C." : "A.D.", 4, false);
+            break;
+        case Kind::Fraction:
+            // A date has no fraction of a second: its digits are zeros.
+            for (int k = 0; k < e.digits; ++k)
+                out += k < static_cast<int>(fraction.size()) ? fraction[k] : '0';
             break;
         }
     }

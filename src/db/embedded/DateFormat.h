@@ -20,29 +20,52 @@ public:
     // Raises FormatError (ORA-01821, ORA-01861) for a format Oracle would refuse.
     explicit DateFormat(std::string_view format);
 
-    // Appends the date as the format writes it.
-    void write(const DateTime &t, std::string &out) const;
+    // Appends the date as the format writes it; fraction holds a timestamp's digits after the
+    // point (none for a date), which the FF elements write.
+    void write(const DateTime &t, std::string &out, std::string_view fraction = {}) const;
 
 private:
     enum class Kind {
         Text,
+        // Numbers, written with leading zeros unless FM is in force, and spelled or given
+        // an ordinal suffix as asked.
         Year,
+        SignedYear,
+        ThreeDigitYear,
         TwoDigitYear,
-        MonthName,
-        MonthAbbreviation,
+        OneDigitYear,
+        IsoYear,
+        IsoThreeDigitYear,
+        IsoTwoDigitYear,
+        IsoOneDigitYear,
+        Century,
+        SignedCentury,
+        Quarter,
         Month,
-        Minute,
+        WeekOfYear,
+        IsoWeek,
+        WeekOfMonth,
         DayOfYear,
-        DayName,
-        DayAbbreviation,
         Day,
+        DayOfWeek,
+        JulianDay,
         Hour24,
         Hour12,
+        Minute,
         Second,
+        SecondOfDay,
+        // Words and marks.
+        YearWithComma,
+        MonthName,
+        MonthAbbreviation,
+        RomanMonth,
+        DayName,
+        DayAbbreviation,
         Meridian,
         MeridianWithDots,
-        Quarter,
-        Week
+        Era,
+        EraWithDots,
+        Fraction
     };
     enum class Case { Upper, Capital, Lower };
     struct Element {
@@ -50,7 +73,12 @@ private:
         bool fill; // padded (no FM in force)
         Case letters;
         std::string text; // for Text
+        bool spelled = false;
+        bool ordinal = false; // the TH suffix
+        Case suffix = Case::Upper;
+        int digits = 9; // for Fraction
     };
+    void read(std::string_view format, bool &fill);
     std::vector<Element> elements_;
 };
 

@@ -4,6 +4,7 @@
 // dates as Oracle's do.
 
 #include "db/embedded/FunctionGuard.h"
+#include "db/embedded/NumberFormat.h"
 #include "db/embedded/OracleDates.h"
 #include "db/embedded/OracleFunctions.h"
 #include "db/embedded/SessionFormats.h"
@@ -234,6 +235,38 @@ void toNumberFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
         sqlite3_result_null(ctx);
 }
 
+// TO_NUMBER(text, format): the text read along a number format model.
+void toNumberWithFormatFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
+    if (isNullish(argv[0]) || isNullish(argv[1])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto *formats = static_cast<const SessionFormats *>(sqlite3_user_data(ctx));
+    auto *model = static_cast<NumberFormat *>(sqlite3_get_auxdata(ctx, 1));
+    std::optional<NumberFormat> local;
+    if (!model) {
+        try {
+            local.emplace(textOf(argv[1]));
+        } catch (const FormatError &error) {
+            throw NumberError(error.message);
+        }
+        model = &*local;
+    }
+    std::optional<OracleNumber> number;
+    try {
+        number = formats ? model->read(textOf(argv[0]), formats->decimal, formats->group)
+                         : model->read(textOf(argv[0]));
+    } catch (const FormatError &error) {
+        throw NumberError(error.message);
+    }
+    if (!number)
+        throw NumberError("ORA-01722: invalid number");
+    if (local)
+        sqlite3_set_auxdata(ctx, 1, new NumberFormat(*local),
+                            [](void *p) { delete static_cast<NumberFormat *>(p); });
+    resultNumber(ctx, *number);
+}
+
 // a || b as Oracle: null counts as empty text, the result is null only when both are; a number
 // joins as Oracle's TO_CHAR writes it (.5, not 0.5).
 void concatFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
@@ -346,6 +379,8 @@ void registerNumberFunctions(sqlite3 *db, const SessionFormats *formats) {
     addScalarFunction(db, "MOD", 2, guarded<modFunction>);
     sqlite3_create_function(db, "TO_NUMBER", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, session,
                             guarded<toNumberFunction>, nullptr, nullptr);
+    sqlite3_create_function(db, "TO_NUMBER", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, session,
+                            guarded<toNumberWithFormatFunction>, nullptr, nullptr);
     sqlite3_create_window_function(db, "SUM", 1, SQLITE_UTF8, nullptr, guarded<totalStep>,
                                    totalValue<false>, totalValue<false>, guarded<totalInverse>,
                                    nullptr);

@@ -4,6 +4,7 @@
 #include "db/embedded/ColumnFit.h"
 #include "db/embedded/DateFormat.h"
 #include "db/embedded/FunctionGuard.h"
+#include "db/embedded/NumberFormat.h"
 #include "db/embedded/OracleDates.h"
 #include "db/embedded/OracleFunctions.h"
 #include "db/embedded/SessionFormats.h"
@@ -15,6 +16,7 @@
 #include <cctype>
 #include <cfloat>
 #include <cmath>
+#include <ctime>
 #include <string>
 
 namespace bm::db {
@@ -50,64 +52,28 @@ std::string withDecimalCharacter(std::string text, const SessionFormats *formats
     return text;
 }
 
-// TO_CHAR of a number with a format of 9, 0, the group separator ",", the point "." and FM.
-std::string formatNumber(double value, std::string_view format) {
-    bool fm = false;
-    if (startsWithNoCase(format, 0, "FM")) {
-        fm = true;
-        format.remove_prefix(2);
-    }
-    const std::size_t point = format.find_first_of(".Dd");
-    const std::string_view whole = format.substr(0, point);
-    const std::size_t decimals = point == std::string_view::npos ? 0 : format.size() - point - 1;
-    for (char c : format)
-        if (std::string_view("90,.DdGg").find(c) == std::string_view::npos)
-            throw FormatError{"ORA-01481: invalid number format model"};
-    const double scale = std::pow(10.0, static_cast<double>(decimals));
-    const double rounded = std::round(std::fabs(value) * scale * (1 + 4 * DBL_EPSILON)) / scale;
-    char buffer[400];
-    std::snprintf(buffer, sizeof buffer, "%.*f", static_cast<int>(decimals), rounded);
-    std::string digits = buffer;
-    std::string intPart = digits.substr(0, digits.find('.'));
-    const std::string fraction = decimals ? digits.substr(digits.find('.') + 1) : std::string();
-    std::size_t slots = 0;
-    for (char c : whole)
-        slots += c == '9' || c == '0';
-    if (intPart == "0" && whole.find('0') == std::string_view::npos)
-        intPart.clear(); // Oracle writes .5, not 0.5, unless the format asks for the zero
-    if (intPart.size() > slots)
-        return std::string(format.size() + 1, '#');
-    // Fill the integer part from the right along the format.
-    std::string left;
-    std::size_t pending = intPart.size();
-    for (std::size_t k = whole.size(); k-- > 0;) {
-        const char c = whole[k];
-        if (c == '9' || c == '0') {
-            if (pending > 0)
-                left.insert(left.begin(), intPart[--pending]);
-            else if (c == '0' || whole.substr(0, k).find('0') != std::string_view::npos)
-                left.insert(left.begin(), '0');
-            else if (!fm)
-                left.insert(left.begin(), ' ');
-        } else if (c == ',' || c == 'G' || c == 'g') {
-            if (pending > 0 || whole.substr(0, k).find('0') != std::string_view::npos)
-                left.insert(left.begin(), ',');
-            else if (!fm)
-                left.insert(left.begin(), ' ');
+// The formats one TO_CHAR call reads, kept while its format argument stays the same: a
+// column may hold dates or numbers, so either is read when first met.
+struct ToCharFormats {
+    std::string text;
+    std::optional<DateFormat> date;
+    std::optional<NumberFormat> number;
+};
+
+ToCharFormats &formatsFor(sqlite3_context *ctx, sqlite3_value *format) {
+    auto *kept = static_cast<ToCharFormats *>(sqlite3_get_auxdata(ctx, 1));
+    if (!kept) {
+        kept = new ToCharFormats{std::string(textOf(format)), {}, {}};
+        sqlite3_set_auxdata(ctx, 1, kept, [](void *p) { delete static_cast<ToCharFormats *>(p); });
+        // SQLite may drop it at once (no room): then it is read again for the next row.
+        kept = static_cast<ToCharFormats *>(sqlite3_get_auxdata(ctx, 1));
+        if (!kept) {
+            thread_local ToCharFormats local;
+            local = ToCharFormats{std::string(textOf(format)), {}, {}};
+            return local;
         }
     }
-    std::string out = (value < 0 ? "-" : fm ? "" : " ") + left;
-    if (fm)
-        out.erase(0, out.find_first_not_of(' '));
-    if (point != std::string_view::npos) {
-        std::string digitsAfter = fraction;
-        // FM drops the trailing zeros that stand for 9s (and keeps the point).
-        for (std::size_t k = digitsAfter.size();
-             fm && k > 0 && digitsAfter[k - 1] == '0' && format[point + k] == '9'; --k)
-            digitsAfter.pop_back();
-        out += "." + digitsAfter;
-    }
-    return out;
+    return *kept;
 }
 
 void toCharFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
@@ -125,7 +91,6 @@ void toCharFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
             // The format read once per statement when it is a constant; the session's kept
             // read while it stays the same.
             const DateFormat *format = nullptr;
-            std::optional<DateFormat> local;
             if (argc == 1) {
                 thread_local std::string sessionText;
                 thread_local std::optional<DateFormat> session;
@@ -134,22 +99,31 @@ void toCharFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
                     sessionText = formats->dateFormat;
                 }
                 format = &*session;
-            } else if (!(format = static_cast<const DateFormat *>(sqlite3_get_auxdata(ctx, 1)))) {
-                local.emplace(textOf(argv[1]));
-                format = &*local;
-                sqlite3_set_auxdata(ctx, 1, new DateFormat(*local),
-                                    [](void *p) { delete static_cast<DateFormat *>(p); });
+            } else {
+                ToCharFormats &kept = formatsFor(ctx, argv[1]);
+                if (!kept.date)
+                    kept.date.emplace(kept.text);
+                format = &*kept.date;
             }
             thread_local std::string out; // keeps its memory from row to row
             out.clear();
-            format->write(*date, out);
+            const std::string_view text = textOf(argv[0]);
+            format->write(*date, out, text.size() > 20 ? text.substr(20) : std::string_view());
             resultText(ctx, out);
             return;
         }
         const int type = sqlite3_value_numeric_type(argv[0]);
         if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
-            resultText(ctx, argc > 1 ? formatNumber(sqlite3_value_double(argv[0]), textOf(argv[1]))
-                                     : withDecimalCharacter(plainNumber(argv[0]), formats));
+            if (argc == 1) {
+                resultText(ctx, withDecimalCharacter(plainNumber(argv[0]), formats));
+                return;
+            }
+            ToCharFormats &kept = formatsFor(ctx, argv[1]);
+            if (!kept.number)
+                kept.number.emplace(kept.text);
+            resultText(ctx, formats ? kept.number->write(*numberArgument(argv[0]), formats->decimal,
+                                                         formats->group)
+                                    : kept.number->write(*numberArgument(argv[0])));
             return;
         }
         if (argc > 1) {
@@ -196,9 +170,23 @@ const TwoDigitField *twoDigitFieldAt(std::string_view format, std::size_t at) {
 // Oracle's error for text that does not match.
 std::optional<DateTime> readDateText(std::string_view value, std::string_view format,
                                      bool timestamp, std::string &fraction, const char *&error) {
+    // What the format leaves out is the first day of the current month, at midnight.
     DateTime t;
+    {
+        // The clock read once a second: a query may read a million dates.
+        thread_local std::time_t readAt = 0;
+        thread_local std::tm local{};
+        const std::time_t now = std::time(nullptr);
+        if (now != readAt) {
+            localtime_r(&now, &local);
+            readAt = now;
+        }
+        t.year = local.tm_year + 1900;
+        t.month = local.tm_mon + 1;
+    }
     fraction.clear();
     bool pm = false, twelve = false;
+    int dayOfYear = 0;
     std::size_t at = 0;
     const auto readNumber = [&](std::size_t maxDigits, long long &out) {
         while (at < value.size() && value[at] == ' ')
@@ -235,6 +223,15 @@ std::optional<DateTime> readDateText(std::string_view value, std::string_view fo
                 return fail(kYearOutOfRange);
             t.year = n;
             i += 4;
+        } else if (startsWithNoCase(format, i, "RRRR")) {
+            // Four digits as written; two take the century RR gives them.
+            const std::size_t from = at;
+            if (!readNumber(4, n))
+                return fail(kYearOutOfRange);
+            const auto written = value.substr(from, at - from);
+            const bool twoDigits = written.size() - written.find_first_not_of(' ') <= 2;
+            t.year = twoDigits ? (n < 50 ? 2000 + n : 1900 + n) : n;
+            i += 4;
         } else if (startsWithNoCase(format, i, "YY") || startsWithNoCase(format, i, "RR")) {
             if (!readNumber(2, n))
                 return fail("ORA-01861: literal does not match format string");
@@ -254,6 +251,49 @@ std::optional<DateTime> readDateText(std::string_view value, std::string_view fo
                 return fail("ORA-01843: not a valid month");
             t.month = month;
             i += full ? 5 : 3;
+        } else if (startsWithNoCase(format, i, "J")) {
+            // A Julian day sets the whole date.
+            if (!readNumber(7, n) || n < 1 || n > 5373484)
+                return fail("ORA-01854: julian date must be between 1 and 5373484");
+            const DateTime day = fromDays(static_cast<double>(n - kJulianOf1970));
+            if (!inOracleYears(day.year))
+                return fail(kYearOutOfRange);
+            t.year = day.year;
+            t.month = day.month;
+            t.day = day.day;
+            i += 1;
+        } else if (startsWithNoCase(format, i, "DDD")) {
+            if (!readNumber(3, n) || n < 1 || n > 366)
+                return fail("ORA-01848: day of year must be between 1 and 365 (366 for leap year)");
+            dayOfYear = static_cast<int>(n);
+            i += 3;
+        } else if (startsWithNoCase(format, i, "SSSSS")) {
+            if (!readNumber(5, n) || n > 86399)
+                return fail("ORA-01853: seconds in day must be between 0 and 86399");
+            t.hour = static_cast<int>(n / 3600);
+            t.minute = static_cast<int>(n / 60 % 60);
+            t.second = static_cast<int>(n % 60);
+            i += 5;
+        } else if (startsWithNoCase(format, i, "DAY") || startsWithNoCase(format, i, "DY")) {
+            // The day's name is read and passed over; the date comes from the other elements.
+            const bool full = startsWithNoCase(format, i, "DAY");
+            bool named = false;
+            for (int d = 0; d < 7 && !named; ++d) {
+                const std::string name = full ? kDays[d] : std::string(kDays[d]).substr(0, 3);
+                if (startsWithNoCase(value, at, name)) {
+                    named = true;
+                    at += name.size();
+                }
+            }
+            if (!named)
+                return fail("ORA-01846: not a valid day of the week");
+            i += full ? 3 : 2;
+        } else if (startsWithNoCase(format, i, "A.M.") || startsWithNoCase(format, i, "P.M.")) {
+            pm = startsWithNoCase(value, at, "P.M.");
+            if (!pm && !startsWithNoCase(value, at, "A.M."))
+                return fail("ORA-01855: AM/A.M. or PM/P.M. required");
+            at += 4;
+            i += 4;
         } else if (const TwoDigitField *field = twoDigitFieldAt(format, i)) {
             if (!readNumber(2, n) || n < field->low || n > field->high)
                 return fail(field->error);
@@ -279,6 +319,14 @@ std::optional<DateTime> readDateText(std::string_view value, std::string_view fo
         return fail("ORA-01830: date format picture ends before converting entire input string");
     if (twelve && pm)
         t.hour += 12;
+    if (dayOfYear > 0) {
+        if (dayOfYear > (isLeapYear(t.year) ? 366 : 365))
+            return fail("ORA-01848: day of year must be between 1 and 365 (366 for leap year)");
+        const DateTime day =
+            fromDays(static_cast<double>(daysFromCivil(t.year, 1, 1) + dayOfYear - 1));
+        t.month = day.month;
+        t.day = day.day;
+    }
     if (t.day > daysInMonth(t.year, t.month))
         return fail("ORA-01839: date not valid for month specified");
     return t;
@@ -413,51 +461,101 @@ void monthsBetweenFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
                                                     OracleNumber::whole(31LL * 86400)));
 }
 
+// The first day of the week that holds `days`, weeks starting on `firstWeekday` (Sunday 0).
+long long weekStart(long long days, int firstWeekday) {
+    const int weekday = static_cast<int>(((days % 7) + 11) % 7);
+    return days - (weekday - firstWeekday + 7) % 7;
+}
+
+// The Monday that begins ISO week 1 of a year: the week holding its first Thursday.
+long long isoYearStart(long long year) {
+    return weekStart(daysFromCivil(year, 1, 4), 1);
+}
+
 // A date cut to the unit the format names, or rounded to the nearer one.
 DateTime dateTo(const DateTime &t, std::string_view unit, bool round) {
-    DateTime out = t;
-    const auto startOfDay = [](DateTime d) {
-        d.hour = d.minute = d.second = 0;
-        return d;
-    };
     const std::string u = [&] {
         std::string s(unit);
         for (char &c : s)
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         return s;
     }();
-    if (u.empty() || u == "DD" || u == "DDD" || u == "J") {
-        out = startOfDay(t);
-        if (round && t.hour >= 12)
-            out = fromDays(toDays(out) + 1);
-    } else if (u == "MM" || u == "MON" || u == "MONTH" || u == "RM") {
-        out = startOfDay(t);
+    const auto is = [&](std::initializer_list<std::string_view> names) {
+        return std::find(names.begin(), names.end(), u) != names.end();
+    };
+    const long long day = daysFromCivil(t.year, t.month, t.day);
+    const double at = toDays(t);
+    const auto dayOf = [](long long days) { return fromDays(static_cast<double>(days)); };
+    // A unit that starts on a day: the start, or the next start when the date is at least
+    // halfway there (`half` days past the start).
+    const auto fromStart = [&](long long start, long long next, double half) {
+        return dayOf(round && at - static_cast<double>(start) >= half ? next : start);
+    };
+    if (u.empty() || is({"DD", "DDD", "J"}))
+        return fromStart(day, day + 1, 0.5);
+    if (is({"DAY", "DY", "D"})) {
+        const long long start = weekStart(day, 0);
+        return fromStart(start, start + 7, 3.5);
+    }
+    if (u == "IW") {
+        const long long start = weekStart(day, 1);
+        return fromStart(start, start + 7, 3.5);
+    }
+    if (u == "WW") {
+        const long long first = daysFromCivil(t.year, 1, 1);
+        const long long start = first + (day - first) / 7 * 7;
+        return fromStart(start, start + 7, 3.5);
+    }
+    if (u == "W") {
+        const long long first = daysFromCivil(t.year, t.month, 1);
+        const long long start = first + (day - first) / 7 * 7;
+        return fromStart(start, start + 7, 3.5);
+    }
+    DateTime out = dayOf(day);
+    if (is({"MM", "MON", "MONTH", "RM"})) {
         out.day = 1;
         if (round && t.day >= 16)
             out = addMonths(out, 1);
-    } else if (u == "YYYY" || u == "YEAR" || u == "YY" || u == "Y" || u == "SYYYY" || u == "RR" ||
-               u == "RRRR") {
-        out = startOfDay(t);
-        out.day = out.month = 1;
-        if (round && t.month >= 7)
-            ++out.year;
-    } else if (u == "Q") {
-        out = startOfDay(t);
+    } else if (is({"Q"})) {
         out.day = 1;
         out.month = (t.month - 1) / 3 * 3 + 1;
         if (round && (t.month - out.month > 1 || (t.month - out.month == 1 && t.day >= 16)))
             out = addMonths(out, 3);
-    } else if (u == "HH" || u == "HH24" || u == "HH12") {
+    } else if (is({"YYYY", "SYYYY", "YEAR", "SYEAR", "YYY", "YY", "Y", "RR", "RRRR"})) {
+        out.day = out.month = 1;
+        if (round && t.month >= 7)
+            ++out.year;
+    } else if (is({"IYYY", "IYY", "IY", "I"})) {
+        // The ISO year the date's week belongs to; rounded up from 1 July of that year.
+        long long year = t.year;
+        if (day < isoYearStart(year))
+            --year;
+        else if (day >= isoYearStart(year + 1))
+            ++year;
+        const bool later = round && day >= daysFromCivil(year, 7, 1);
+        out = dayOf(isoYearStart(later ? year + 1 : year));
+    } else if (is({"CC", "SCC"})) {
+        // Centuries begin with their year 1: the 21st with 2001.
+        const long long start = t.year > 0 ? (t.year - 1) / 100 * 100 + 1 : t.year / 100 * 100 - 99;
+        out.day = out.month = 1;
+        out.year = round && t.year - start >= 50 ? start + 100 : start;
+    } else if (is({"HH", "HH12", "HH24"})) {
+        out = t;
         out.minute = out.second = 0;
         if (round && t.minute >= 30)
             out = fromDays(toDays(out) + 1.0 / 24);
     } else if (u == "MI") {
+        out = t;
         out.second = 0;
         if (round && t.second >= 30)
             out = fromDays(toDays(out) + 1.0 / 1440);
     } else {
-        throw FormatError{"ORA-01898: too many precision specifiers"};
+        // A date format element that names no unit to cut to (SS), or no element at all.
+        [[maybe_unused]] const DateFormat known(u); // ORA-01821 for no element
+        throw FormatError{"ORA-01899: bad precision specifier"};
     }
+    if (!inOracleYears(out.year))
+        throw FormatError{kYearOutOfRange};
     return out;
 }
 

@@ -28,6 +28,9 @@ inline bool startsWithNoCase(std::string_view text, std::size_t at, std::string_
     return true;
 }
 
+// The Julian day (Oracle's J) of 1 January 1970.
+inline constexpr long long kJulianOf1970 = 2440588;
+
 struct DateTime {
     long long year = 1970;
     int month = 1, day = 1, hour = 0, minute = 0, second = 0;

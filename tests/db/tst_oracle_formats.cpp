@@ -1,0 +1,222 @@
+// Dates and numbers written and read along Oracle's format models (TO_CHAR, TO_DATE,
+// TO_NUMBER, TRUNC and ROUND of dates). The expected text comes from Oracle's documented format
+// elements, in the American territory the engine takes; not from the engine.
+
+#include "RecordsetCells.h"
+#include "TestEnvironment.h"
+#include "db/embedded/EmbeddedSession.h"
+#include "db/embedded/SampleDatabase.h"
+#include "sql/AppError.h"
+
+#include <QDate>
+#include <QtTest>
+
+using namespace bm::db;
+
+class tst_oracle_formats : public QObject {
+    Q_OBJECT
+    TestEnvironment env;
+    std::unique_ptr<EmbeddedSession> session;
+
+    QString cells(const QString &sql) {
+        return recordsetCells(*session->query(sql.toStdString(), 0));
+    }
+
+private slots:
+    void initTestCase() {
+        const std::string path = env.file("formats.db").toStdString();
+        std::remove(path.c_str());
+        ensureSampleDatabase(path, sampleSchemaScript());
+        session = std::make_unique<EmbeddedSession>(path, "scott");
+    }
+    void cleanupTestCase() { session.reset(); }
+
+    void answers_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("expected");
+        // 17 November 1981 was a Tuesday; 1 January 1981 a Thursday.
+        const QString king = " FROM emp WHERE ename = 'KING'";
+        QTest::newRow("day and week numbers")
+            << "SELECT TO_CHAR(hiredate, 'D DDD IW IYYY J W WW Q')" + king
+            << "3 321 47 1981 2444926 3 46 4";
+        // ISO weeks: 1 January 2021 (a Friday) is in 2020's week 53; 31 December 2018 (a
+        // Monday) begins 2019's week 1.
+        QTest::newRow("iso year boundaries")
+            << "SELECT TO_CHAR(DATE '2021-01-01', 'IYYY-IW'), TO_CHAR(DATE '2018-12-31', "
+               "'IYYY-IW IY I') FROM dual"
+            << "2020-53,2019-01 19 9";
+        QTest::newRow("ordinals and spelled")
+            << "SELECT TO_CHAR(hiredate, 'DDTH DDSP DDSPTH')" + king
+            << "17TH SEVENTEEN SEVENTEENTH";
+        QTest::newRow("spelled case and hyphen")
+            << "SELECT TO_CHAR(DATE '2020-03-21', 'Ddspth'), TO_CHAR(DATE '2020-03-22', "
+               "'ddsp'), TO_CHAR(DATE '2020-03-01', 'fmDdth \"of\" Month'), TO_CHAR(DATE "
+               "'2020-03-03', 'DDth') FROM dual"
+            << "Twenty-First,twenty-two,1st of March,03rd";
+        QTest::newRow("twelfth, thirteenth, twentieth")
+            << "SELECT TO_CHAR(DATE '2020-03-12', 'DDSPTH'), TO_CHAR(DATE '2020-03-13', 'DDTH'), "
+               "TO_CHAR(DATE '2020-03-20', 'DDSPTH') FROM dual"
+            << "TWELFTH,13TH,TWENTIETH";
+        QTest::newRow("years and centuries")
+            << "SELECT TO_CHAR(hiredate, 'Y,YYY YYY YY Y CC AD A.D.'), TO_CHAR(DATE "
+               "'2000-06-01', 'CC'), TO_CHAR(DATE '2001-06-01', 'CC SYYYY')" +
+                   king
+            << "1,981 981 81 1 20 AD A.D.,20,21  2001";
+        QTest::newRow("roman month") << "SELECT TO_CHAR(hiredate, 'RM') || '|' || "
+                                        "TO_CHAR(hiredate, 'fmrm')" +
+                                            king
+                                     << "XI  |xi";
+        QTest::newRow("seconds of the day and meridian")
+            << "SELECT TO_CHAR(TO_DATE('2020-01-02 13:45:07', 'YYYY-MM-DD HH24:MI:SS'), "
+               "'SSSSS HH12 P.M. pm') FROM dual"
+            << "49507 01 P.M. pm";
+        QTest::newRow("short date") << "SELECT TO_CHAR(DATE '2020-03-05', 'DS') FROM dual"
+                                    << "03/05/2020";
+        QTest::newRow("fractions of a second")
+            << "SELECT TO_CHAR(TO_TIMESTAMP('2024-03-05 10:11:12.5', 'YYYY-MM-DD "
+               "HH24:MI:SS.FF'), 'HH24:MI:SS.FF3 FF1 FF') FROM dual"
+            << "10:11:12.500 5 500000000";
+
+        // TRUNC and ROUND of a date by each unit.
+        const QString d = "DATE '1981-11-17'";
+        QTest::newRow("trunc weeks")
+            << "SELECT TRUNC(" + d + ", 'IW'), TRUNC(" + d + ", 'DAY'), TRUNC(" + d +
+                   ", 'WW'), TRUNC(" + d + ", 'W') FROM dual"
+            << "1981-11-16 00:00:00,1981-11-15 00:00:00,1981-11-12 00:00:00,"
+               "1981-11-15 00:00:00";
+        QTest::newRow("trunc years")
+            << "SELECT TRUNC(" + d + ", 'Q'), TRUNC(" + d + ", 'CC'), TRUNC(" + d +
+                   ", 'IYYY'), TRUNC(" + d + ", 'year') FROM dual"
+            << "1981-10-01 00:00:00,1901-01-01 00:00:00,1980-12-29 00:00:00,"
+               "1981-01-01 00:00:00";
+        QTest::newRow("round units")
+            << "SELECT ROUND(" + d +
+                   ", 'YEAR'), ROUND(DATE '2020-08-16', 'Q'), "
+                   "ROUND(DATE '2020-08-15', 'Q'), ROUND(" +
+                   d +
+                   ", 'DAY'), "
+                   "ROUND(TO_DATE('2020-01-01 12:00', 'YYYY-MM-DD HH24:MI')) FROM dual"
+            << "1982-01-01 00:00:00,2020-10-01 00:00:00,2020-07-01 00:00:00,"
+               "1981-11-15 00:00:00,2020-01-02 00:00:00";
+
+        // TO_DATE with the elements that set a whole date or part of one.
+        QTest::newRow("to_date julian and day of year")
+            << "SELECT TO_DATE('2451545', 'J'), TO_DATE('2020-060', 'YYYY-DDD'), "
+               "TO_DATE('2019-060', 'YYYY-DDD') FROM dual"
+            << "2000-01-01 00:00:00,2020-02-29 00:00:00,2019-03-01 00:00:00";
+        QTest::newRow("to_date names and meridian")
+            << "SELECT TO_DATE('Tuesday 17-NOV-1981', 'Day DD-MON-YYYY'), "
+               "TO_DATE('17-NOV-81 10:00 P.M.', 'DD-MON-RR HH:MI P.M.') FROM dual"
+            << "1981-11-17 00:00:00,1981-11-17 22:00:00";
+        QTest::newRow("to_date rrrr")
+            << "SELECT TO_DATE('17-11-81', 'DD-MM-RRRR'), TO_DATE('17-11-2081', 'DD-MM-RRRR'), "
+               "TO_DATE('17-11-49', 'DD-MM-RRRR') FROM dual"
+            << "1981-11-17 00:00:00,2081-11-17 00:00:00,2049-11-17 00:00:00";
+        QTest::newRow("to_date seconds of the day")
+            << "SELECT TO_CHAR(TO_DATE('1981-11-17 49507', 'YYYY-MM-DD SSSSS'), 'HH24:MI:SS') "
+               "FROM dual"
+            << "13:45:07";
+
+        // Numbers along a format model.
+        QTest::newRow("currency and separators")
+            << "SELECT '[' || TO_CHAR(1234.5, '$9,999.99') || ']', '[' || TO_CHAR(12, "
+               "'$9,999') || ']', '[' || TO_CHAR(-1234.5, 'FM$9,999.99') || ']', '[' || "
+               "TO_CHAR(1234.567, '9G999D99') || ']' FROM dual"
+            << "[ $1,234.50],[    $12],[-$1,234.5],[ 1,234.57]";
+        QTest::newRow("local currency field")
+            << "SELECT '[' || TO_CHAR(1234, 'L9999') || ']', TO_CHAR(1234, 'FML9,999') FROM dual"
+            << "[          $1234],$1,234";
+        QTest::newRow("signs")
+            << "SELECT '[' || TO_CHAR(-12, '99MI') || '][' || TO_CHAR(12, '99MI') || '][' || "
+               "TO_CHAR(-12, '99PR') || '][' || TO_CHAR(12, '99PR') || '][' || TO_CHAR(12, "
+               "'S99') || '][' || TO_CHAR(-12, 'S99') || '][' || TO_CHAR(12, '99S') || '][' || "
+               "TO_CHAR(-0.5, '90.99') || ']' FROM dual"
+            << "[12-][12 ][<12>][ 12 ][+12][-12][12+][ -0.50]";
+        QTest::newRow("zeros and blanks")
+            << "SELECT '[' || TO_CHAR(0, '999') || '][' || TO_CHAR(0.5, '9.9') || '][' || "
+               "TO_CHAR(0.5, '0.9') || '][' || TO_CHAR(0, 'B999') || '][' || TO_CHAR(1, "
+               "'FM9.99') || '][' || TO_CHAR(12345, '999') || ']' FROM dual"
+            << "[   0][  .5][ 0.5][    ][1.][####]";
+        QTest::newRow("scientific")
+            << "SELECT '[' || TO_CHAR(1234.5, '9.99EEEE') || '][' || TO_CHAR(0.000123, "
+               "'9.9EEEE') || '][' || TO_CHAR(9.999, '9.99EEEE') || '][' || TO_CHAR(1234.5, "
+               "'TME') || '][' || TO_CHAR(-5, '9EEEE') || ']' FROM dual"
+            << "[ 1.23E+03][ 1.2E-04][ 1.00E+01][1.2345E+03][-5E+00]";
+        QTest::newRow("hexadecimal")
+            << "SELECT '[' || TO_CHAR(255, 'XX') || '][' || TO_CHAR(255, 'xxxx') || '][' || "
+               "TO_CHAR(255, '0XXX') || '][' || TO_CHAR(255, 'FMXXXX') || '][' || TO_CHAR(256, "
+               "'XX') || '][' || TO_CHAR(10.5, 'X') || ']' FROM dual"
+            << "[ FF][   ff][00FF][FF][###][ B]";
+        QTest::newRow("shift and roman")
+            << "SELECT '[' || TO_CHAR(12.3, '99V99') || '][' || TO_CHAR(1994, 'RN') || '][' || "
+               "TO_CHAR(14, 'FMrn') || '][' || TO_CHAR(4000, 'RN') || ']' FROM dual"
+            << "[ 1230][        MCMXCIV][xiv][###############]";
+        // A whole number past a double's 53 bits keeps every digit.
+        QTest::newRow("exact digits")
+            << "SELECT TO_CHAR(9007199254740993, '9999999999999999') FROM dual"
+            << " 9007199254740993";
+        QTest::newRow("to_number with models")
+            << "SELECT TO_NUMBER('$1,234.50', '$9,999.99'), TO_NUMBER('12-', '99MI'), "
+               "TO_NUMBER('<12>', '99PR'), TO_NUMBER('ff', 'XX'), TO_NUMBER('1.2E+03', "
+               "'9.9EEEE'), TO_NUMBER('1230', '99V99'), TO_NUMBER('+7', 'S9') FROM dual"
+            << "1234.5,-12,-12,255,1200,12.3,7";
+    }
+    void answers() {
+        QFETCH(QString, sql);
+        QFETCH(QString, expected);
+        QCOMPARE(cells(sql), expected);
+    }
+
+    // A date given only a time falls on the first day of the current month.
+    void timeAloneFallsOnTheFirstOfThisMonth() {
+        QCOMPARE(cells("SELECT TO_CHAR(TO_DATE('13:45', 'HH24:MI'), 'YYYY-MM-DD HH24:MI') FROM "
+                       "dual"),
+                 QDate::currentDate().toString("yyyy-MM-01") + " 13:45");
+    }
+
+    void errors_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unit not cut to") << "SELECT TRUNC(SYSDATE, 'SS') FROM dual"
+                                         << "ORA-01899: bad precision specifier";
+        QTest::newRow("no such unit") << "SELECT ROUND(SYSDATE, 'ZZ') FROM dual"
+                                      << "ORA-01821: date format not recognized";
+        QTest::newRow("julian day zero") << "SELECT TO_DATE('0', 'J') FROM dual"
+                                         << "ORA-01854";
+        QTest::newRow("day of year 366 in 2019") << "SELECT TO_DATE('2019-366', 'YYYY-DDD') "
+                                                    "FROM dual"
+                                                 << "ORA-01848";
+        QTest::newRow("not a day name") << "SELECT TO_DATE('Tusday 17', 'Day DD') FROM dual"
+                                        << "ORA-01846";
+        QTest::newRow("misplaced MI") << "SELECT TO_CHAR(1, '9MI9') FROM dual"
+                                      << "ORA-01481: invalid number format model";
+        QTest::newRow("hex with other elements") << "SELECT TO_CHAR(1, '9X') FROM dual"
+                                                 << "ORA-01481";
+        QTest::newRow("two points") << "SELECT TO_CHAR(1, '9.9.9') FROM dual"
+                                    << "ORA-01481";
+        QTest::newRow("date element on a number") << "SELECT TO_CHAR(5, 'YYYY') FROM dual"
+                                                  << "ORA-01481";
+        QTest::newRow("text past the model") << "SELECT TO_NUMBER('1234', '99') FROM dual"
+                                             << "ORA-01722: invalid number";
+        QTest::newRow("text not a number") << "SELECT TO_NUMBER('12x', '999') FROM dual"
+                                           << "ORA-01722: invalid number";
+        QTest::newRow("currency not offered") << "SELECT TO_CHAR(1, 'C999') FROM dual"
+                                              << "not available in the embedded engine";
+        QTest::newRow("spelled year not offered") << "SELECT TO_CHAR(SYSDATE, 'YEAR') FROM dual"
+                                                  << "not available in the embedded engine";
+    }
+    void errors() {
+        QFETCH(QString, sql);
+        QFETCH(QString, message);
+        try {
+            cells(sql);
+            QFAIL("no error");
+        } catch (const bm::AppError &e) {
+            QVERIFY2(QString::fromStdString(e.description()).contains(message),
+                     e.description().c_str());
+        }
+    }
+};
+
+QTEST_MAIN(tst_oracle_formats)
+#include "tst_oracle_formats.moc"
