@@ -512,6 +512,21 @@ private slots:
             << "SELECT ename, LISTAGG(ename, ',') WITHIN GROUP (ORDER BY ename) OVER (PARTITION BY "
                "deptno) FROM emp WHERE deptno = 10 ORDER BY ename"
             << "CLARK,CLARK,KING,MILLER|KING,CLARK,KING,MILLER|MILLER,CLARK,KING,MILLER";
+        // IGNORE NULLS passes over the rows whose value is null, in the call or after it.
+        QTest::newRow("lag and lead ignoring nulls")
+            << "SELECT empno, LAG(comm) IGNORE NULLS OVER (ORDER BY empno), LEAD(comm IGNORE "
+               "NULLS, 1, -1) OVER (ORDER BY empno) FROM emp WHERE empno BETWEEN 7654 AND 7876 "
+               "ORDER BY empno"
+            << "7654,(null),0|7698,1400,0|7782,1400,0|7788,1400,0|7839,1400,0|7844,1400,-1|"
+               "7876,0,-1";
+        QTest::newRow("first, last and nth value ignoring nulls")
+            << "SELECT empno, FIRST_VALUE(comm) IGNORE NULLS OVER (ORDER BY empno DESC), "
+               "LAST_VALUE(comm IGNORE NULLS) OVER (ORDER BY empno), NTH_VALUE(comm, 3) FROM LAST "
+               "IGNORE NULLS OVER (ORDER BY empno ROWS BETWEEN UNBOUNDED PRECEDING AND UNBOUNDED "
+               "FOLLOWING), LAG(comm) RESPECT NULLS OVER (ORDER BY empno) FROM emp WHERE deptno = "
+               "30 ORDER BY empno"
+            << "7499,0,300,500,(null)|7521,0,500,500,300|7654,0,1400,500,500|"
+               "7698,0,1400,500,1400|7844,0,0,500,(null)|7900,(null),0,500,0";
         // Past 4000 bytes: whole values kept, then the indicator and the count left out.
         QTest::newRow("listagg truncated")
             << "SELECT SUBSTR(LISTAGG(RPAD('x', 1000, 'x'), ',' ON OVERFLOW TRUNCATE '~' WITH "

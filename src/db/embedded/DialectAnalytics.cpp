@@ -1,7 +1,10 @@
-// Oracle's analytic functions that SQLite has no name for, written with those it has:
-// RATIO_TO_REPORT(expr) OVER (…) is expr divided by SUM(expr) OVER (…), in exact decimals.
+// Oracle's analytic functions that SQLite has no name or form for, written with those it has:
+// RATIO_TO_REPORT(expr) OVER (…) is expr divided by SUM(expr) OVER (…), in exact decimals;
+// IGNORE NULLS and NTH_VALUE's FROM LAST go to the engine's own window functions.
 
 #include "db/embedded/DialectLevels.h"
+
+#include <algorithm>
 
 namespace bm::db::dialect {
 
@@ -36,6 +39,132 @@ void rewriteRatioToReport(std::vector<Token> &tokens) {
         tokens.erase(tokens.begin() + std::ptrdiff_t(close));
         tokens.insert(tokens.begin() + std::ptrdiff_t(close), sum.begin(), sum.end());
         tokens[i].text = "BM_DIVIDE";
+    }
+}
+
+namespace {
+
+// Blanks in place of tokens first to last, so that the indexes of those after stay.
+void blankOut(std::vector<Token> &tokens, std::size_t first, std::size_t last) {
+    for (std::size_t k = first; k <= last && k < tokens.size(); ++k)
+        tokens[k] = {TokenKind::Space, " ", tokens[k].offset};
+}
+
+// RESPECT NULLS or IGNORE NULLS at token at, blanked out; true for IGNORE.
+bool takeNullsTreatment(std::vector<Token> &tokens, std::size_t at, bool &found) {
+    found = false;
+    if (at >= tokens.size() || !(tokens[at].is("IGNORE") || tokens[at].is("RESPECT")))
+        return false;
+    const std::size_t nulls = significantFrom(tokens, at + 1);
+    if (nulls >= tokens.size() || !tokens[nulls].is("NULLS"))
+        return false;
+    found = true;
+    const bool ignore = tokens[at].is("IGNORE");
+    blankOut(tokens, at, nulls);
+    return ignore;
+}
+
+} // namespace
+
+void rewriteNullsTreatment(std::vector<Token> &tokens) {
+    if (!mentionsWord(tokens, {"NULLS", "LAST"}))
+        return;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const Token &name = tokens[i];
+        const bool lag = name.is("LAG"), lead = name.is("LEAD"), nth = name.is("NTH_VALUE");
+        const bool firstValue = name.is("FIRST_VALUE"), lastValue = name.is("LAST_VALUE");
+        if (!(lag || lead || nth || firstValue || lastValue))
+            continue;
+        const std::size_t open = significantFrom(tokens, i + 1);
+        if (open >= tokens.size() || !tokens[open].isOp("("))
+            continue;
+        const std::size_t close = closingParenthesis(tokens, open);
+        if (close >= tokens.size())
+            continue;
+        bool ignore = false, found = false;
+        // Oracle takes the words inside the call too: LAG(x IGNORE NULLS, 1).
+        int depth = 0;
+        for (std::size_t k = open + 1; k < close; ++k) {
+            depth += tokens[k].isOp("(") ? 1 : tokens[k].isOp(")") ? -1 : 0;
+            if (depth == 0 && !nth)
+                ignore = takeNullsTreatment(tokens, k, found) || ignore;
+        }
+        std::size_t after = significantFrom(tokens, close + 1);
+        bool fromLast = false;
+        if (nth && after < tokens.size() && tokens[after].is("FROM")) {
+            const std::size_t which = significantFrom(tokens, after + 1);
+            if (which < tokens.size() && (tokens[which].is("FIRST") || tokens[which].is("LAST"))) {
+                fromLast = tokens[which].is("LAST");
+                blankOut(tokens, after, which);
+                after = significantFrom(tokens, which + 1);
+            }
+        }
+        if (after < tokens.size()) {
+            const bool ignoreAfter = takeNullsTreatment(tokens, after, found);
+            ignore = ignore || ignoreAfter;
+            if (found)
+                after = significantFrom(tokens, after + 1);
+        }
+        if (!ignore && !fromLast)
+            continue; // RESPECT NULLS and FROM FIRST are SQLite's own answers
+        const std::size_t over = significantFrom(tokens, close + 1);
+        if (over >= tokens.size() || !tokens[over].is("OVER"))
+            continue; // Oracle's own error follows from the engine
+        const std::size_t windowOpen = significantFrom(tokens, over + 1);
+        if (windowOpen >= tokens.size() || !tokens[windowOpen].isOp("("))
+            continue;
+        const std::size_t windowClose = closingParenthesis(tokens, windowOpen);
+        if (windowClose >= tokens.size())
+            continue;
+        const auto arguments = topLevelItems(tokens, open + 1, close);
+        if (arguments.empty())
+            continue;
+        const std::size_t offset = tokens[i].offset;
+        const auto word = [&](std::string text) { return Token{TokenKind::Word, text, offset}; };
+        const auto op = [&](std::string text) { return Token{TokenKind::Operator, text, offset}; };
+        std::vector<Token> call;
+        const auto argument = [&](std::size_t k, const char *otherwise) {
+            call.push_back(op(k == 0 ? "(" : ","));
+            if (k < arguments.size())
+                call.insert(call.end(), arguments[k].begin(), arguments[k].end());
+            else
+                call.push_back(word(otherwise));
+        };
+        std::string frame;
+        if (lag || lead) {
+            call.push_back(word(lag ? "BM_LAG_IGNORE_NULLS" : "BM_LEAD_IGNORE_NULLS"));
+            argument(0, "NULL");
+            argument(1, "1");
+            argument(2, "NULL");
+            call.push_back(op(")"));
+            // LAG and LEAD take no frame in Oracle: theirs is every row before, or after.
+            frame = lag ? " ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW"
+                        : " ROWS BETWEEN CURRENT ROW AND UNBOUNDED FOLLOWING";
+        } else {
+            call.push_back(word("BM_FRAME_VALUE"));
+            argument(0, "NULL");
+            if (nth)
+                argument(1, "1");
+            else
+                call.insert(call.end(), {op(","), word("1")});
+            call.insert(call.end(), {op(","), word(fromLast || lastValue ? "1" : "0"), op(","),
+                                     word(ignore ? "1" : "0"), op(")")});
+        }
+        if (!frame.empty()) {
+            // Word by word, so that the window's ORDER BY is seen to end before it.
+            std::vector<Token> frameTokens;
+            for (std::size_t from = 0; from < frame.size();) {
+                const std::size_t end = std::min(frame.find(' ', from + 1), frame.size());
+                frameTokens.push_back({TokenKind::Space, " ", offset});
+                frameTokens.push_back(word(frame.substr(from + 1, end - from - 1)));
+                from = end;
+            }
+            tokens.insert(tokens.begin() + std::ptrdiff_t(windowClose), frameTokens.begin(),
+                          frameTokens.end());
+        }
+        tokens.erase(tokens.begin() + std::ptrdiff_t(i),
+                     tokens.begin() + std::ptrdiff_t(close + 1));
+        tokens.insert(tokens.begin() + std::ptrdiff_t(i), call.begin(), call.end());
     }
 }
 

@@ -113,6 +113,9 @@ void rewriteListagg(std::vector<Token> &tokens);
 void rewriteKeep(std::vector<Token> &tokens);
 // RATIO_TO_REPORT(expr) OVER (…) as expr over its SUM in the window.
 void rewriteRatioToReport(std::vector<Token> &tokens);
+// LAG, LEAD, FIRST_VALUE, LAST_VALUE and NTH_VALUE with IGNORE NULLS (or FROM LAST) as the
+// engine's window functions; RESPECT NULLS and FROM FIRST left out, being SQLite's answers.
+void rewriteNullsTreatment(std::vector<Token> &tokens);
 
 // CAST to a number type rounds as Oracle's NUMBER does; done on the tokens.
 void rewriteNumberCasts(std::vector<Token> &tokens);

@@ -442,6 +442,7 @@ std::string translateStatement(std::vector<Token> tokens, const DialectContext &
     rewriteListagg(tokens);
     rewriteKeep(tokens);
     rewriteRatioToReport(tokens);
+    rewriteNullsTreatment(tokens);
     rewriteIdentityColumns(tokens, context);
     rewriteTrim(tokens);
     rewriteNumberCasts(tokens);

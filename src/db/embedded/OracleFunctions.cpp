@@ -348,6 +348,7 @@ void registerOracleFunctions(sqlite3 *db, const SessionFormats *formats) {
     registerNumberFunctions(db, formats);
     registerRawFunctions(db);
     registerOrderedAggregates(db);
+    registerWindowValues(db);
     for (int n = 2; n <= 3; ++n) {
         sqlite3_create_function(db, "LPAD", n, flags, nullptr, guarded<lpadFunction>, nullptr,
                                 nullptr);

@@ -28,6 +28,9 @@ void registerRegexpFunctions(sqlite3 *db);
 // BM_LISTAGG and BM_KEEP, the aggregates the dialect makes of LISTAGG … WITHIN GROUP and of
 // KEEP (DENSE_RANK FIRST | LAST …).
 void registerOrderedAggregates(sqlite3 *db);
+// FIRST_VALUE, LAST_VALUE, NTH_VALUE, LAG and LEAD in the forms SQLite lacks (IGNORE NULLS,
+// FROM LAST), as the engine's window functions.
+void registerWindowValues(sqlite3 *db);
 
 // Oracle's view of a declared column type.
 struct OracleColumnType {
