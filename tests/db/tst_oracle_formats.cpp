@@ -1,6 +1,7 @@
 // Dates and numbers written and read along Oracle's format models (TO_CHAR, TO_DATE,
-// TO_NUMBER, TRUNC and ROUND of dates). The expected text comes from Oracle's documented format
-// elements, in the American territory the engine takes; not from the engine.
+// TO_NUMBER, TRUNC and ROUND of dates), and intervals as Oracle writes and computes them. The
+// expected text comes from Oracle's documented format elements and interval literals, in the
+// American territory the engine takes; not from the engine.
 
 #include "RecordsetCells.h"
 #include "TestEnvironment.h"
@@ -155,6 +156,39 @@ private slots:
         QTest::newRow("exact digits")
             << "SELECT TO_CHAR(9007199254740993, '9999999999999999') FROM dual"
             << " 9007199254740993";
+        // Interval literals as Oracle shows them: days and years to the leading precision (2
+        // unless given), seconds with the fraction's precision (6 unless given).
+        QTest::newRow("interval literals")
+            << "SELECT INTERVAL '1' DAY, INTERVAL '1' YEAR, INTERVAL '14' MONTH, INTERVAL "
+               "'123-2' YEAR(3) TO MONTH, INTERVAL '-5' DAY FROM dual"
+            << "+01 00:00:00.000000,+01-00,+01-02,+123-02,-05 00:00:00.000000";
+        QTest::newRow("day to second literals")
+            << "SELECT INTERVAL '4 5:12:10.222' DAY TO SECOND(3), INTERVAL '400 5' DAY(3) TO "
+               "HOUR, INTERVAL '11:12:10.2222222' HOUR TO SECOND(7), INTERVAL '30.12345' "
+               "SECOND(2,4), INTERVAL '5' HOUR FROM dual"
+            << "+04 05:12:10.222,+400 05:00:00.000000,+00 11:12:10.2222222,"
+               "+00 00:00:30.1235,+00 05:00:00.000000";
+        QTest::newRow("date and interval")
+            << "SELECT DATE '1981-11-17' + INTERVAL '1' DAY, DATE '1981-11-17' - INTERVAL '2-6' "
+               "YEAR TO MONTH, INTERVAL '90' MINUTE + DATE '1981-11-17', DATE '2020-01-31' + "
+               "INTERVAL '1' YEAR(1) - INTERVAL '1' DAY FROM dual"
+            << "1981-11-18 00:00:00,1979-05-17 00:00:00,1981-11-17 01:30:00,"
+               "2021-01-30 00:00:00";
+        QTest::newRow("timestamps and intervals")
+            << "SELECT TIMESTAMP '2024-01-02 03:04:05.5' - TIMESTAMP '2024-01-01 00:00:00.25', "
+               "TIMESTAMP '2024-01-01 00:00:00.25' + INTERVAL '1.5' SECOND FROM dual"
+            << "+000000001 03:04:05.250000000,2024-01-01 00:00:01.750000000";
+        QTest::newRow("numbers to intervals")
+            << "SELECT NUMTODSINTERVAL(1.5, 'DAY'), NUMTOYMINTERVAL(1.5, 'year'), "
+               "NUMTODSINTERVAL(100, 'MINUTE') FROM dual"
+            << "+000000001 12:00:00.000000000,+000000001-06,+000000000 01:40:00.000000000";
+        QTest::newRow("extract from intervals and timestamps")
+            << "SELECT EXTRACT(HOUR FROM INTERVAL '4 5:12:10.222' DAY TO SECOND(3)), "
+               "EXTRACT(SECOND FROM INTERVAL '4 5:12:10.222' DAY TO SECOND(3)), EXTRACT(MONTH FROM "
+               "INTERVAL '2-6' YEAR TO MONTH), EXTRACT(MINUTE FROM TIMESTAMP '2024-01-02 "
+               "03:04:05.5'), EXTRACT(DAY FROM INTERVAL '1' DAY * 3), EXTRACT(HOUR FROM INTERVAL "
+               "'1' DAY + INTERVAL '1' HOUR), EXTRACT(MINUTE FROM INTERVAL '1' HOUR / 4) FROM dual"
+            << "5,10.222,6,4,3,1,15";
         QTest::newRow("to_number with models")
             << "SELECT TO_NUMBER('$1,234.50', '$9,999.99'), TO_NUMBER('12-', '99MI'), "
                "TO_NUMBER('<12>', '99PR'), TO_NUMBER('ff', 'XX'), TO_NUMBER('1.2E+03', "
@@ -177,6 +211,27 @@ private slots:
     void errors_data() {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("message");
+        QTest::newRow("day past the month") << "SELECT DATE '2020-01-31' + INTERVAL '1' MONTH "
+                                               "FROM dual"
+                                            << "ORA-01839: date not valid for month specified";
+        QTest::newRow("leap day a year on") << "SELECT DATE '2020-02-29' + INTERVAL '1' YEAR "
+                                               "FROM dual"
+                                            << "ORA-01839";
+        QTest::newRow("days past the precision")
+            << "SELECT INTERVAL '100' DAY FROM dual"
+            << "ORA-01873: the leading precision of the interval is too small";
+        QTest::newRow("hour out of range") << "SELECT INTERVAL '1 25' DAY TO HOUR FROM dual"
+                                           << "ORA-01850";
+        QTest::newRow("not an interval") << "SELECT INTERVAL 'x' DAY FROM dual"
+                                         << "ORA-01867: the interval is invalid";
+        QTest::newRow("interval minus date")
+            << "SELECT INTERVAL '1' DAY - DATE '2020-01-01' FROM dual"
+            << "ORA-30081: invalid data type for datetime/interval arithmetic";
+        QTest::newRow("day to second plus year to month")
+            << "SELECT INTERVAL '1' DAY + INTERVAL '1' MONTH FROM dual"
+            << "ORA-30081";
+        QTest::newRow("unit of a number interval") << "SELECT NUMTODSINTERVAL(1, 'YEAR') FROM dual"
+                                                   << "ORA-01760: illegal argument for function";
         QTest::newRow("unit not cut to") << "SELECT TRUNC(SYSDATE, 'SS') FROM dual"
                                          << "ORA-01899: bad precision specifier";
         QTest::newRow("no such unit") << "SELECT ROUND(SYSDATE, 'ZZ') FROM dual"

@@ -116,6 +116,8 @@ void rewriteRatioToReport(std::vector<Token> &tokens);
 // LAG, LEAD, FIRST_VALUE, LAST_VALUE and NTH_VALUE with IGNORE NULLS (or FROM LAST) as the
 // engine's window functions; RESPECT NULLS and FROM FIRST left out, being SQLite's answers.
 void rewriteNullsTreatment(std::vector<Token> &tokens);
+// INTERVAL '…' unit [TO unit] literals as the engine's BM_INTERVAL call.
+void rewriteIntervalLiterals(std::vector<Token> &tokens);
 
 // CAST to a number type rounds as Oracle's NUMBER does; done on the tokens.
 void rewriteNumberCasts(std::vector<Token> &tokens);

@@ -10,6 +10,7 @@
 #include "db/embedded/SessionFormats.h"
 #include "db/embedded/SqlNumbers.h"
 #include "db/embedded/SqlValues.h"
+#include "db/embedded/TimestampText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,6 +62,8 @@ void addOrSubtract(sqlite3_context *ctx, sqlite3_value **argv, bool add) {
         sqlite3_result_null(ctx);
         return;
     }
+    if (intervalArithmetic(ctx, argv, add ? '+' : '-'))
+        return;
     const auto leftDate = dateDays(argv[0]);
     const auto rightDate = dateDays(argv[1]);
     if (leftDate && rightDate) {
@@ -96,6 +99,8 @@ void timesFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
         sqlite3_result_int64(ctx, r);
         return;
     }
+    if (!isNullish(argv[0]) && !isNullish(argv[1]) && intervalArithmetic(ctx, argv, '*'))
+        return;
     const auto a = numberOperand(argv[0]), b = numberOperand(argv[1]);
     if (!a || !b)
         sqlite3_result_null(ctx);
@@ -119,6 +124,8 @@ void divideFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
                 return;
             }
     }
+    if (!isNullish(argv[0]) && !isNullish(argv[1]) && intervalArithmetic(ctx, argv, '/'))
+        return;
     const auto a = numberOperand(argv[0]), b = numberOperand(argv[1]);
     if (!a || !b) {
         sqlite3_result_null(ctx);
@@ -364,8 +371,12 @@ template <bool Average> void totalValue(sqlite3_context *ctx) {
 } // namespace
 
 void registerNumberFunctions(sqlite3 *db, const SessionFormats *formats) {
-    addScalarFunction(db, "BM_PLUS", 2, guarded<plusFunction>);
-    addScalarFunction(db, "BM_MINUS", 2, guarded<minusFunction>);
+    // A timestamp moved by an interval is a timestamp: shown with its fraction's digits.
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | kResultSubtype;
+    sqlite3_create_function(db, "BM_PLUS", 2, flags, nullptr, guarded<plusFunction>, nullptr,
+                            nullptr);
+    sqlite3_create_function(db, "BM_MINUS", 2, flags, nullptr, guarded<minusFunction>, nullptr,
+                            nullptr);
     addScalarFunction(db, "BM_TIMES", 2, guarded<timesFunction>);
     addScalarFunction(db, "BM_DIVIDE", 2, guarded<divideFunction>);
     addScalarFunction(db, "REMAINDER", 2, guarded<remainderFunction>);

@@ -606,12 +606,16 @@ void extractFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
         sqlite3_result_null(ctx);
         return;
     }
+    const std::string_view field = textOf(argv[0]);
+    if (const auto part = intervalOrTimestampField(argv[1], field)) {
+        resultNumber(ctx, *OracleNumber::parse(*part));
+        return;
+    }
     const auto date = dateOf(argv[1]);
     if (!date) {
         sqlite3_result_error(ctx, "ORA-30076: invalid extract field for extract source", -1);
         return;
     }
-    const std::string_view field = textOf(argv[0]);
     if (field == "YEAR")
         sqlite3_result_int64(ctx, date->year);
     else if (field == "MONTH")

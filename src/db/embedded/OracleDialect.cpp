@@ -207,8 +207,12 @@ std::vector<std::string> selectListHeadings(const std::vector<Token> &tokens) {
         const bool name = (last.kind == TokenKind::Word && !isReservedWord(last)) ||
                           last.kind == TokenKind::QuotedName;
         const Token *before = item.size() >= 2 ? item[item.size() - 2] : nullptr;
+        // INTERVAL '1' DAY and … TO MONTH: the unit of a literal, not an alias.
+        const bool intervalUnit =
+            before && (before->is("TO") || (before->kind == TokenKind::String && item.size() >= 3 &&
+                                            item[item.size() - 3]->is("INTERVAL")));
         const bool alias =
-            name && before &&
+            name && before && !intervalUnit &&
             (before->is("AS") || before->isOp(")") || before->kind == TokenKind::String ||
              before->kind == TokenKind::Number || before->kind == TokenKind::QuotedName ||
              before->is("NULL") || before->is("END") ||
@@ -443,6 +447,7 @@ std::string translateStatement(std::vector<Token> tokens, const DialectContext &
     rewriteKeep(tokens);
     rewriteRatioToReport(tokens);
     rewriteNullsTreatment(tokens);
+    rewriteIntervalLiterals(tokens);
     rewriteIdentityColumns(tokens, context);
     rewriteTrim(tokens);
     rewriteNumberCasts(tokens);

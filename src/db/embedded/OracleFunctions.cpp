@@ -349,6 +349,7 @@ void registerOracleFunctions(sqlite3 *db, const SessionFormats *formats) {
     registerRawFunctions(db);
     registerOrderedAggregates(db);
     registerWindowValues(db);
+    registerIntervalFunctions(db);
     for (int n = 2; n <= 3; ++n) {
         sqlite3_create_function(db, "LPAD", n, flags, nullptr, guarded<lpadFunction>, nullptr,
                                 nullptr);

@@ -4,9 +4,13 @@
 // connection: LPAD, RPAD, DECODE, NVL, NVL2, and the helpers the dictionary views and the
 // hierarchical-query translation call.
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 struct sqlite3;
+struct sqlite3_context;
+struct sqlite3_value;
 
 namespace bm::db {
 
@@ -31,6 +35,15 @@ void registerOrderedAggregates(sqlite3 *db);
 // FIRST_VALUE, LAST_VALUE, NTH_VALUE, LAG and LEAD in the forms SQLite lacks (IGNORE NULLS,
 // FROM LAST), as the engine's window functions.
 void registerWindowValues(sqlite3 *db);
+// INTERVAL literals, NUMTODSINTERVAL and NUMTOYMINTERVAL.
+void registerIntervalFunctions(sqlite3 *db);
+// The arithmetic (op +, -, * or /) of two values when one is an interval, or both are
+// datetimes and one a timestamp (their difference is an interval): the result set and true;
+// false when it is none of these.
+bool intervalArithmetic(sqlite3_context *ctx, sqlite3_value **argv, char op);
+// EXTRACT of a field from an interval or a timestamp, as number text; none when the value is
+// neither or has no such field.
+std::optional<std::string> intervalOrTimestampField(sqlite3_value *v, std::string_view field);
 
 // Oracle's view of a declared column type.
 struct OracleColumnType {
