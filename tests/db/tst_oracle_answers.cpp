@@ -512,6 +512,28 @@ private slots:
             << "SELECT ename, LISTAGG(ename, ',') WITHIN GROUP (ORDER BY ename) OVER (PARTITION BY "
                "deptno) FROM emp WHERE deptno = 10 ORDER BY ename"
             << "CLARK,CLARK,KING,MILLER|KING,CLARK,KING,MILLER|MILLER,CLARK,KING,MILLER";
+        // Recursive WITH: SEARCH numbers the rows depth first (each row, then its children in
+        // the BY order) or breadth first (level by level); CYCLE marks a row that repeats an
+        // ancestor and follows it no further.
+        const QString org = "WITH org (empno, ename, mgr) AS (SELECT empno, ename, mgr FROM emp "
+                            "WHERE mgr IS NULL UNION ALL SELECT e.empno, e.ename, e.mgr FROM emp "
+                            "e, org o WHERE e.mgr = o.empno) ";
+        QTest::newRow("search depth first")
+            << org + "SEARCH DEPTH FIRST BY ename SET ord SELECT ename FROM org ORDER BY ord"
+            << "KING|BLAKE|ALLEN|JAMES|MARTIN|TURNER|WARD|CLARK|MILLER|JONES|FORD|SMITH|SCOTT|"
+               "ADAMS";
+        QTest::newRow("search breadth first descending")
+            << org + "SEARCH BREADTH FIRST BY ename DESC SET ord SELECT ord, ename FROM org WHERE "
+                     "ord <= 5 ORDER BY ord"
+            << "1,KING|2,JONES|3,CLARK|4,BLAKE|5,WARD";
+        QTest::newRow("cycle marked")
+            << "WITH n (x) AS (SELECT 1 FROM dual UNION ALL SELECT MOD(x, 3) + 1 FROM n) CYCLE x "
+               "SET is_cycle TO 'Y' DEFAULT 'N' SELECT x, is_cycle FROM n"
+            << "1,N|2,N|3,N|1,Y";
+        QTest::newRow("recursive after a plain query")
+            << "WITH a (x) AS (SELECT 1 FROM dual), b (y) AS (SELECT x FROM a UNION ALL SELECT "
+               "y + 1 FROM b WHERE y < 3) SELECT y FROM b"
+            << "1|2|3";
         // IGNORE NULLS passes over the rows whose value is null, in the call or after it.
         QTest::newRow("lag and lead ignoring nulls")
             << "SELECT empno, LAG(comm) IGNORE NULLS OVER (ORDER BY empno), LEAD(comm IGNORE "
@@ -888,6 +910,14 @@ private slots:
             {"unknown command", "SELEC 1", "ORA-00900: invalid SQL statement"}};
         for (const auto &[name, sql, message] : syntax)
             QTest::newRow(name) << sql << message;
+        QTest::newRow("recursive cycle")
+            << "WITH n (x) AS (SELECT 1 FROM dual UNION ALL SELECT MOD(x, 3) + 1 FROM n) SELECT x "
+               "FROM n"
+            << "ORA-32044: cycle detected while executing recursive WITH query";
+        QTest::newRow("recursive without columns")
+            << "WITH r AS (SELECT 1 x FROM dual UNION ALL SELECT x + 1 FROM r WHERE x < 3) "
+               "SELECT x FROM r"
+            << "ORA-32039";
         QTest::newRow("anonymous block") << "BEGIN NULL; END;"
                                          << "need an Oracle database";
         QTest::newRow("declare") << "DECLARE x NUMBER; BEGIN x := 1; END;"

@@ -118,6 +118,9 @@ void rewriteRatioToReport(std::vector<Token> &tokens);
 void rewriteNullsTreatment(std::vector<Token> &tokens);
 // INTERVAL '…' unit [TO unit] literals as the engine's BM_INTERVAL call.
 void rewriteIntervalLiterals(std::vector<Token> &tokens);
+// Recursive WITH queries with Oracle's SEARCH and CYCLE clauses, and ORA-32044 for a cycle
+// without one.
+void rewriteRecursiveWith(std::vector<Token> &tokens);
 
 // CAST to a number type rounds as Oracle's NUMBER does; done on the tokens.
 void rewriteNumberCasts(std::vector<Token> &tokens);

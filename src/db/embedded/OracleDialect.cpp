@@ -439,6 +439,7 @@ std::string translateStatement(std::vector<Token> tokens, const DialectContext &
     removeForUpdate(tokens);
     rewriteOwnSchema(tokens, context.userName);
     rewriteDmlAliases(tokens);
+    rewriteRecursiveWith(tokens);
     rewriteIsJson(tokens);
     rewritePivot(tokens, context);
     rewriteQuantifiedComparisons(tokens);

@@ -350,6 +350,7 @@ void registerOracleFunctions(sqlite3 *db, const SessionFormats *formats) {
     registerOrderedAggregates(db);
     registerWindowValues(db);
     registerIntervalFunctions(db);
+    registerRecursionFunctions(db);
     for (int n = 2; n <= 3; ++n) {
         sqlite3_create_function(db, "LPAD", n, flags, nullptr, guarded<lpadFunction>, nullptr,
                                 nullptr);

@@ -37,6 +37,8 @@ void registerOrderedAggregates(sqlite3 *db);
 void registerWindowValues(sqlite3 *db);
 // INTERVAL literals, NUMTODSINTERVAL and NUMTOYMINTERVAL.
 void registerIntervalFunctions(sqlite3 *db);
+// The cycle path and SEARCH order key of recursive WITH queries.
+void registerRecursionFunctions(sqlite3 *db);
 // The arithmetic (op +, -, * or /) of two values when one is an interval, or both are
 // datetimes and one a timestamp (their difference is an interval): the result set and true;
 // false when it is none of these.
