@@ -512,6 +512,11 @@ private slots:
             << "SELECT ename, LISTAGG(ename, ',') WITHIN GROUP (ORDER BY ename) OVER (PARTITION BY "
                "deptno) FROM emp WHERE deptno = 10 ORDER BY ename"
             << "CLARK,CLARK,KING,MILLER|KING,CLARK,KING,MILLER|MILLER,CLARK,KING,MILLER";
+        // A list of values compared with a query's one row.
+        QTest::newRow("row compared with a subquery")
+            << "SELECT ename FROM emp e WHERE (deptno, sal) = (SELECT deptno, MAX(sal) FROM emp x "
+               "WHERE x.deptno = e.deptno GROUP BY deptno) ORDER BY ename"
+            << "BLAKE|FORD|KING|SCOTT";
         // Recursive WITH: SEARCH numbers the rows depth first (each row, then its children in
         // the BY order) or breadth first (level by level); CYCLE marks a row that repeats an
         // ancestor and follows it no further.
@@ -910,6 +915,20 @@ private slots:
             {"unknown command", "SELEC 1", "ORA-00900: invalid SQL statement"}};
         for (const auto &[name, sql, message] : syntax)
             QTest::newRow(name) << sql << message;
+        QTest::newRow("row compared with rows")
+            << "SELECT ename FROM emp WHERE (deptno, job) = (SELECT deptno, job FROM emp WHERE "
+               "deptno = 10)"
+            << "ORA-01427: single-row subquery returns more than one row";
+        QTest::newRow("row set from rows")
+            << "UPDATE emp SET (sal, comm) = (SELECT sal, comm FROM emp WHERE deptno = 10) WHERE "
+               "empno = 7369"
+            << "ORA-01427";
+        QTest::newRow("cross apply") << "SELECT * FROM dept d CROSS APPLY (SELECT COUNT(*) c FROM "
+                                        "emp e WHERE e.deptno = d.deptno)"
+                                     << "not offered by the embedded engine";
+        QTest::newRow("lateral") << "SELECT * FROM dept d, LATERAL (SELECT COUNT(*) c FROM emp e "
+                                    "WHERE e.deptno = d.deptno)"
+                                 << "not offered by the embedded engine";
         QTest::newRow("recursive cycle")
             << "WITH n (x) AS (SELECT 1 FROM dual UNION ALL SELECT MOD(x, 3) + 1 FROM n) SELECT x "
                "FROM n"

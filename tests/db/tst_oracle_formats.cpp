@@ -182,6 +182,11 @@ private slots:
             << "SELECT NUMTODSINTERVAL(1.5, 'DAY'), NUMTOYMINTERVAL(1.5, 'year'), "
                "NUMTODSINTERVAL(100, 'MINUTE') FROM dual"
             << "+000000001 12:00:00.000000000,+000000001-06,+000000000 01:40:00.000000000";
+        QTest::newRow("text to intervals")
+            << "SELECT TO_DSINTERVAL('1 02:03:04.5'), TO_DSINTERVAL('P1DT2H3M4.5S'), "
+               "TO_YMINTERVAL('2-6'), TO_YMINTERVAL('-P2Y6M') FROM dual"
+            << "+000000001 02:03:04.500000000,+000000001 02:03:04.500000000,+000000002-06,"
+               "-000000002-06";
         QTest::newRow("extract from intervals and timestamps")
             << "SELECT EXTRACT(HOUR FROM INTERVAL '4 5:12:10.222' DAY TO SECOND(3)), "
                "EXTRACT(SECOND FROM INTERVAL '4 5:12:10.222' DAY TO SECOND(3)), EXTRACT(MONTH FROM "

@@ -1,8 +1,9 @@
-// A subquery compared as one value must give at most one row: Oracle raises ORA-01427 where
-// SQLite takes the first row. x = (SELECT …) becomes
+// A subquery compared as one value, or as one row, must give at most one row: Oracle raises
+// ORA-01427 where SQLite takes the first row. x = (SELECT …) becomes
 // x = bm_single_row((SELECT …), EXISTS (SELECT 1 FROM (SELECT …) LIMIT 1 OFFSET 1)), which
-// fails when a second row exists. Done on the translated text, so that the copy of the
-// subquery is the one SQLite runs.
+// fails when a second row exists; (a, b) = (SELECT …), also in UPDATE … SET, reads the
+// subquery's row through the same check. Done on the translated text, so that the copy of
+// the subquery is the one SQLite runs.
 
 #include "db/embedded/DialectLevels.h"
 
@@ -24,10 +25,15 @@ bool endsRowValue(const std::vector<Token> &tokens, std::size_t close) {
     return false;
 }
 
-// Where a comparison meets a parenthesised query: the "(" tokens. (A list of values compared
-// with a query, (a, b) = (SELECT x, y …), takes a row of it; those are left be.)
-std::vector<std::size_t> comparedSubqueries(const std::vector<Token> &tokens) {
-    std::vector<std::size_t> found;
+// Where a comparison meets a parenthesised query: its "(" token, and whether a list of values
+// is compared with it, (a, b) = (SELECT x, y …).
+struct ComparedSubquery {
+    std::size_t open;
+    bool row;
+};
+
+std::vector<ComparedSubquery> comparedSubqueries(const std::vector<Token> &tokens) {
+    std::vector<ComparedSubquery> found;
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         if (!tokens[i].isOp("("))
             continue;
@@ -36,9 +42,8 @@ std::vector<std::size_t> comparedSubqueries(const std::vector<Token> &tokens) {
         if (first < tokens.size() && (tokens[first].is("SELECT") || tokens[first].is("WITH")) &&
             before < tokens.size() && isComparisonOperator(tokens[before])) {
             const std::size_t left = significantBefore(tokens, before);
-            if (left < tokens.size() && tokens[left].isOp(")") && endsRowValue(tokens, left))
-                continue;
-            found.push_back(i);
+            found.push_back(
+                {i, left < tokens.size() && tokens[left].isOp(")") && endsRowValue(tokens, left)});
         }
     }
     return found;
@@ -46,21 +51,24 @@ std::vector<std::size_t> comparedSubqueries(const std::vector<Token> &tokens) {
 
 std::string guardText(const std::string &sql) {
     const std::vector<Token> tokens = tokenize(sql);
-    const std::vector<std::size_t> subqueries = comparedSubqueries(tokens);
+    const std::vector<ComparedSubquery> subqueries = comparedSubqueries(tokens);
     if (subqueries.empty())
         return sql;
     const Groups groups = findGroups(tokens);
     std::string out;
     std::size_t from = 0;
-    for (std::size_t open : subqueries) {
+    for (const auto [open, row] : subqueries) {
         if (open < from || !groups.closed[open])
             continue; // inside one already copied, or never closed (SQLite will say so)
         const std::size_t past = groups.end[open];
         out += joinTokens(tokens, from, open);
         // The inner text first, so that subqueries inside are guarded too.
         const std::string inner = "(" + guardText(joinTokens(tokens, open + 1, past - 1)) + ")";
-        out +=
-            "bm_single_row(" + inner + ", EXISTS (SELECT 1 FROM " + inner + " LIMIT 1 OFFSET 1))";
+        const std::string secondRow = "EXISTS (SELECT 1 FROM " + inner + " LIMIT 1 OFFSET 1)";
+        if (row)
+            out += "(SELECT * FROM " + inner + " WHERE bm_single_row(1, " + secondRow + ") = 1)";
+        else
+            out += "bm_single_row(" + inner + ", " + secondRow + ")";
         from = past;
     }
     out += joinTokens(tokens, from);

@@ -1,5 +1,6 @@
-// Intervals in SQL: INTERVAL literals (BM_INTERVAL), NUMTODSINTERVAL, NUMTOYMINTERVAL, and the
-// arithmetic of intervals with dates, timestamps, intervals and numbers.
+// Intervals in SQL: INTERVAL literals (BM_INTERVAL), NUMTODSINTERVAL, NUMTOYMINTERVAL,
+// TO_DSINTERVAL, TO_YMINTERVAL, and the arithmetic of intervals with dates, timestamps,
+// intervals and numbers.
 
 #include "db/embedded/FunctionGuard.h"
 #include "db/embedded/Intervals.h"
@@ -48,6 +49,20 @@ void numToDsIntervalFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
 }
 void numToYmIntervalFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
     numberToInterval(ctx, argv, true);
+}
+
+void textToInterval(sqlite3_context *ctx, sqlite3_value **argv, bool yearMonth) {
+    if (isNullish(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    resultInterval(ctx, intervalOfText(textOf(argv[0]), yearMonth));
+}
+void toDsIntervalFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
+    textToInterval(ctx, argv, false);
+}
+void toYmIntervalFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
+    textToInterval(ctx, argv, true);
 }
 
 // A date or timestamp as nanoseconds since 1970, and whether it had a fraction of a second.
@@ -229,6 +244,8 @@ void registerIntervalFunctions(sqlite3 *db) {
     addScalarFunction(db, "BM_INTERVAL", 5, guarded<intervalLiteralFunction>);
     addScalarFunction(db, "NUMTODSINTERVAL", 2, guarded<numToDsIntervalFunction>);
     addScalarFunction(db, "NUMTOYMINTERVAL", 2, guarded<numToYmIntervalFunction>);
+    addScalarFunction(db, "TO_DSINTERVAL", 1, guarded<toDsIntervalFunction>);
+    addScalarFunction(db, "TO_YMINTERVAL", 1, guarded<toYmIntervalFunction>);
 }
 
 } // namespace bm::db

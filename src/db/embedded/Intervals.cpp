@@ -241,6 +241,73 @@ Interval intervalOfNumber(std::string_view number, std::string_view unitText, bo
     return interval;
 }
 
+Interval intervalOfText(std::string_view text, bool yearMonth) {
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    bool negative = false;
+    std::string_view iso = text;
+    if (!iso.empty() && (iso.front() == '-' || iso.front() == '+')) {
+        negative = iso.front() == '-';
+        iso.remove_prefix(1);
+    }
+    Interval interval;
+    if (iso.empty() || (iso.front() != 'P' && iso.front() != 'p')) {
+        interval = yearMonth ? intervalLiteral(text, "YEAR", "MONTH", 9, -1)
+                             : intervalLiteral(text, "DAY", "SECOND", 9, 9);
+    } else {
+        // P[nY][nM][nD][T[nH][nM][n[.f]S]]: each part a count of its unit.
+        interval.yearMonth = yearMonth;
+        std::size_t at = 1;
+        bool time = false, any = false;
+        while (at < iso.size()) {
+            if (!time && (iso[at] == 'T' || iso[at] == 't')) {
+                time = true;
+                ++at;
+                continue;
+            }
+            __int128 n = 0, nanos = 0;
+            std::size_t count = 0;
+            if (!readDigits(iso, at, n, count))
+                invalid();
+            if (at < iso.size() && iso[at] == '.') {
+                ++at;
+                nanos = readFraction(iso, at);
+            }
+            if (at >= iso.size())
+                invalid();
+            const char unit =
+                static_cast<char>(std::toupper(static_cast<unsigned char>(iso[at++])));
+            any = true;
+            if (yearMonth && !time && unit == 'Y')
+                interval.amount += n * 12;
+            else if (yearMonth && !time && unit == 'M')
+                interval.amount += n;
+            else if (!yearMonth && !time && unit == 'D')
+                interval.amount += n * kNanosPerDay;
+            else if (!yearMonth && time && unit == 'H')
+                interval.amount += n * 3600 * kNanosPerSecond;
+            else if (!yearMonth && time && unit == 'M')
+                interval.amount += n * 60 * kNanosPerSecond;
+            else if (!yearMonth && time && unit == 'S')
+                interval.amount += n * kNanosPerSecond + nanos;
+            else if (yearMonth && (unit == 'D' || time))
+                continue; // days and times have no place in a year-to-month interval
+            else
+                invalid();
+        }
+        if (!any)
+            invalid();
+        if (negative)
+            interval.amount = -interval.amount;
+    }
+    interval.leading = 9;
+    interval.fraction = 9;
+    intervalText(interval);
+    return interval;
+}
+
 std::optional<std::string> intervalField(const Interval &interval, std::string_view fieldText) {
     const std::string field = upper(fieldText);
     const bool negative = interval.amount < 0;

@@ -34,6 +34,10 @@ Interval intervalLiteral(std::string_view value, std::string_view unit, std::str
 // shown with nine digits of days or years (and of fraction).
 Interval intervalOfNumber(std::string_view number, std::string_view unit, bool yearMonth);
 
+// TO_DSINTERVAL and TO_YMINTERVAL: text in SQL form ('1 02:03:04.5', '2-6') or ISO 8601 form
+// ('P1DT2H3M4.5S', 'P2Y6M'), shown with nine digits of days or years (and of fraction).
+Interval intervalOfText(std::string_view text, bool yearMonth);
+
 // A field of an interval for EXTRACT (YEAR, MONTH; DAY, HOUR, MINUTE, SECOND with its fraction),
 // as number text; none when the interval has no such field.
 std::optional<std::string> intervalField(const Interval &interval, std::string_view field);

@@ -7,7 +7,7 @@ namespace bm::db {
 
 bool isOracleBuiltinNotOffered(std::string_view upperName) {
     // Sorted, for the search.
-    static constexpr std::array<std::string_view, 62> kNames = {"APPROX_COUNT_DISTINCT",
+    static constexpr std::array<std::string_view, 58> kNames = {"APPROX_COUNT_DISTINCT",
                                                                 "ASCIISTR",
                                                                 "BIN_TO_NUM",
                                                                 "CARDINALITY",
@@ -37,8 +37,6 @@ bool isOracleBuiltinNotOffered(std::string_view upperName) {
                                                                 "NLS_INITCAP",
                                                                 "NLS_LOWER",
                                                                 "NLS_UPPER",
-                                                                "NUMTODSINTERVAL",
-                                                                "NUMTOYMINTERVAL",
                                                                 "ORA_HASH",
                                                                 "PERCENTILE_CONT",
                                                                 "PERCENTILE_DISC",
@@ -58,10 +56,8 @@ bool isOracleBuiltinNotOffered(std::string_view upperName) {
                                                                 "SYS_EXTRACT_UTC",
                                                                 "SYS_XMLAGG",
                                                                 "TIMESTAMP_TO_SCN",
-                                                                "TO_DSINTERVAL",
                                                                 "TO_NCHAR",
                                                                 "TO_NCLOB",
-                                                                "TO_YMINTERVAL",
                                                                 "TREAT",
                                                                 "TZ_OFFSET",
                                                                 "UNISTR",

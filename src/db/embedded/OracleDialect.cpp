@@ -394,6 +394,16 @@ std::string translateStatement(std::vector<Token> tokens, const DialectContext &
                            "RETURNING … INTO puts values into PL/SQL variables, which need an "
                            "Oracle database: the embedded engine cannot run it.");
     }
+    // A query that reads the rows before it in FROM (LATERAL, APPLY) has no SQLite form.
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const std::size_t next = significantFrom(tokens, i + 1);
+        if (next < tokens.size() &&
+            (((tokens[i].is("CROSS") || tokens[i].is("OUTER")) && tokens[next].is("APPLY")) ||
+             (tokens[i].is("LATERAL") && tokens[next].isOp("("))))
+            throw AppError(kErrStatementRejected, "Brindlemark embedded engine",
+                           "LATERAL inline views and CROSS APPLY / OUTER APPLY are not offered "
+                           "by the embedded engine; an Oracle database runs them.");
+    }
     // A placeholder (":id") is one operand to every rewrite, as a name is, and reaches the
     // engine as the parameter it names.
     for (std::size_t i = 0; i + 1 < tokens.size(); ++i)
