@@ -378,6 +378,17 @@ private slots:
             s->query("SELECT * FROM emp CONNECT BY PRIOR empno = mgr START WITH mgr IS NULL", 0);
         QCOMPARE(all->fieldCount(), 8); // no columns of the engine's own
         QCOMPARE(all->recordCount(), std::size_t(14));
+        // GROUP BY and HAVING over the hierarchy's rows, LEVEL among them.
+        QCOMPARE(values(*s,
+                        "SELECT LEVEL lvl, COUNT(*) n FROM emp START WITH mgr IS NULL CONNECT BY "
+                        "PRIOR empno = mgr GROUP BY LEVEL HAVING COUNT(*) > 1 ORDER BY LEVEL",
+                        "N"),
+                 QStringList({"3", "8", "2"}));
+        QCOMPARE(values(*s,
+                        "SELECT deptno, MAX(LEVEL) deepest FROM emp START WITH mgr IS NULL "
+                        "CONNECT BY PRIOR empno = mgr GROUP BY deptno ORDER BY deptno",
+                        "DEEPEST"),
+                 QStringList({"3", "4", "3"}));
         // Without START WITH every row is a root.
         QCOMPARE(s->query("SELECT ename FROM emp CONNECT BY PRIOR empno = mgr", 0)->recordCount(),
                  std::size_t(39));

@@ -14,7 +14,8 @@ constexpr const char *kSource = "Brindlemark embedded engine";
 }
 
 struct Clauses {
-    std::size_t select = 0, from = 0, where = 0, start = 0, connect = 0, order = 0;
+    std::size_t select = 0, from = 0, where = 0, start = 0, connect = 0, group = 0, having = 0,
+                order = 0;
     bool nocycle = false, siblings = false;
 };
 
@@ -144,7 +145,7 @@ std::string translateHierarchicalQuery(const std::string &sql, const DialectCont
             unsupported("CONNECT_BY_ISCYCLE");
     const std::vector<std::size_t> top = topLevel(t);
     Clauses c;
-    c.select = c.from = c.where = c.start = c.connect = c.order = t.size();
+    c.select = c.from = c.where = c.start = c.connect = c.group = c.having = c.order = t.size();
     for (std::size_t k = 0; k < top.size(); ++k) {
         const Token &w = t[top[k]];
         const bool by = k + 1 < top.size() && t[top[k + 1]].is("BY");
@@ -165,8 +166,11 @@ std::string translateHierarchicalQuery(const std::string &sql, const DialectCont
                  t[top[k + 2]].is("BY")) {
             c.order = top[k];
             c.siblings = true;
-        } else if ((w.is("GROUP") && by) || w.is("HAVING") || w.is("UNION") || w.is("INTERSECT") ||
-                   w.is("MINUS") || w.is("EXCEPT"))
+        } else if (w.is("GROUP") && by && c.group == t.size())
+            c.group = top[k];
+        else if (w.is("HAVING") && c.having == t.size())
+            c.having = top[k];
+        else if (w.is("UNION") || w.is("INTERSECT") || w.is("MINUS") || w.is("EXCEPT"))
             unsupported(upperAscii(w.text) + " in a hierarchical query");
     }
     if (c.select == t.size() || c.from == t.size() || c.connect == t.size())
@@ -175,7 +179,7 @@ std::string translateHierarchicalQuery(const std::string &sql, const DialectCont
     // The clause that follows position p: the next clause start after it.
     auto clauseEnd = [&](std::size_t p) {
         std::size_t end = t.size();
-        for (std::size_t s : {c.from, c.where, c.start, c.connect, c.order})
+        for (std::size_t s : {c.from, c.where, c.start, c.connect, c.group, c.having, c.order})
             if (s > p && s < end)
                 end = s;
         return end;
@@ -275,6 +279,14 @@ std::string translateHierarchicalQuery(const std::string &sql, const DialectCont
             ? std::string()
             : " WHERE (" +
                   trimmed(hierarchyText(t, sig(c.where + 1), clauseEnd(c.where), carried)) + ")";
+    // GROUP BY and HAVING group the rows the hierarchy gives (LEVEL among the expressions).
+    const std::string grouping =
+        (c.group == t.size()
+             ? std::string()
+             : " " + trimmed(hierarchyText(t, c.group, clauseEnd(c.group), carried))) +
+        (c.having == t.size()
+             ? std::string()
+             : " " + trimmed(hierarchyText(t, c.having, clauseEnd(c.having), carried)));
     // ORDER SIBLINGS BY numbers the rows in that order, so that the path orders the children of
     // each row by it while keeping the hierarchy's depth-first order.
     std::string siblingOrder, order;
@@ -290,7 +302,7 @@ std::string translateHierarchicalQuery(const std::string &sql, const DialectCont
     // The hierarchy's own order: a row's path is its ancestors' numbers and its own.
     // A row generator over DUAL makes its rows in level order already: they are not sorted, so
     // that they stream as they are made, however many a condition like 1 = 1 asks for.
-    if (order.empty() && !generator)
+    if (order.empty() && !generator && grouping.empty())
         order = " ORDER BY __bm_h.__bm_path";
 
     const std::string rn = alias + ".__bm_rn";
@@ -331,7 +343,7 @@ std::string translateHierarchicalQuery(const std::string &sql, const DialectCont
            (carried.leaf ? "__bm_hl AS __bm_h" : "__bm_h") +
            // The hierarchy is read first (CROSS JOIN keeps that order), so that it streams.
            (generator ? " CROSS JOIN __bm_base AS " : " JOIN __bm_base AS ") + alias + " ON " + rn +
-           " = __bm_h.__bm_rn" + where + order;
+           " = __bm_h.__bm_rn" + where + grouping + order;
 }
 
 } // namespace bm::db
