@@ -512,6 +512,11 @@ private slots:
             << "SELECT ename, LISTAGG(ename, ',') WITHIN GROUP (ORDER BY ename) OVER (PARTITION BY "
                "deptno) FROM emp WHERE deptno = 10 ORDER BY ename"
             << "CLARK,CLARK,KING,MILLER|KING,CLARK,KING,MILLER|MILLER,CLARK,KING,MILLER";
+        QTest::newRow("results of one family")
+            << "SELECT COALESCE(TO_CHAR(comm), 'none'), CASE WHEN comm IS NULL THEN NULL ELSE "
+               "comm * 2 END, COALESCE(comm, -1) FROM emp WHERE empno IN (7369, 7499) ORDER BY "
+               "empno"
+            << "none,(null),-1|300,600,300";
         // A list of values compared with a query's one row.
         QTest::newRow("row compared with a subquery")
             << "SELECT ename FROM emp e WHERE (deptno, sal) = (SELECT deptno, MAX(sal) FROM emp x "
@@ -915,6 +920,16 @@ private slots:
             {"unknown command", "SELEC 1", "ORA-00900: invalid SQL statement"}};
         for (const auto &[name, sql, message] : syntax)
             QTest::newRow(name) << sql << message;
+        // Results of one CASE or COALESCE are of one type family, whatever the rows hold.
+        QTest::newRow("coalesce number and text")
+            << "SELECT COALESCE(comm, 'none') FROM emp"
+            << "ORA-00932: inconsistent datatypes: expected NUMBER got CHAR";
+        QTest::newRow("case text and number")
+            << "SELECT CASE WHEN e.comm IS NULL THEN 'none' ELSE e.comm END FROM emp e"
+            << "ORA-00932: inconsistent datatypes: expected CHAR got NUMBER";
+        QTest::newRow("case date and number")
+            << "SELECT CASE deptno WHEN 10 THEN hiredate ELSE 0 END FROM emp"
+            << "ORA-00932: inconsistent datatypes: expected DATE got NUMBER";
         QTest::newRow("row compared with rows")
             << "SELECT ename FROM emp WHERE (deptno, job) = (SELECT deptno, job FROM emp WHERE "
                "deptno = 10)"

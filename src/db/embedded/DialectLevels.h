@@ -121,6 +121,9 @@ void rewriteIntervalLiterals(std::vector<Token> &tokens);
 // Recursive WITH queries with Oracle's SEARCH and CYCLE clauses, and ORA-32044 for a cycle
 // without one.
 void rewriteRecursiveWith(std::vector<Token> &tokens);
+// COALESCE and CASE whose results are of different type families: ORA-00932, as Oracle says
+// when it reads the statement.
+void checkResultTypes(const std::vector<Token> &tokens, const DialectContext &context);
 
 // CAST to a number type rounds as Oracle's NUMBER does; done on the tokens.
 void rewriteNumberCasts(std::vector<Token> &tokens);
