@@ -9,8 +9,11 @@
 #include "db/embedded/SampleDatabase.h"
 #include "sql/AppError.h"
 
-#include <QDate>
+#include <QDateTime>
+#include <QRegularExpression>
 #include <QtTest>
+#include <cstdlib>
+#include <ctime>
 
 using namespace bm::db;
 
@@ -25,6 +28,9 @@ class tst_oracle_formats : public QObject {
 
 private slots:
     void initTestCase() {
+        // A zone away from UTC, so that the time zone's offset shows.
+        qputenv("TZ", "America/New_York");
+        tzset();
         const std::string path = env.file("formats.db").toStdString();
         std::remove(path.c_str());
         ensureSampleDatabase(path, sampleSchemaScript());
@@ -213,6 +219,37 @@ private slots:
                  QDate::currentDate().toString("yyyy-MM-01") + " 13:45");
     }
 
+    // SYSTIMESTAMP and CURRENT_TIMESTAMP carry the session's zone offset, to the microsecond;
+    // LOCALTIMESTAMP has none; EXTRACT from a time with a zone answers in UTC.
+    void timeZones() {
+        const int offset = QDateTime::currentDateTime().offsetFromUtc() / 60;
+        const QString zone = QString("%1%2:%3")
+                                 .arg(offset < 0 ? '-' : '+')
+                                 .arg(std::abs(offset) / 60, 2, 10, QChar('0'))
+                                 .arg(std::abs(offset) % 60, 2, 10, QChar('0'));
+        const QStringList now =
+            cells("SELECT SYSTIMESTAMP, CURRENT_TIMESTAMP, LOCALTIMESTAMP, TO_CHAR(SYSTIMESTAMP, "
+                  "'TZH:TZM;TZR'), SYSTIMESTAMP - SYSTIMESTAMP FROM dual")
+                .split(',');
+        QCOMPARE(now.size(), 5);
+        const QRegularExpression withZone("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{6} " +
+                                          QRegularExpression::escape(zone) + "$");
+        QVERIFY2(withZone.match(now[0]).hasMatch(), qPrintable(now[0]));
+        QVERIFY2(withZone.match(now[1]).hasMatch(), qPrintable(now[1]));
+        QVERIFY2(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{6}$")
+                     .match(now[2])
+                     .hasMatch(),
+                 qPrintable(now[2]));
+        QCOMPARE(now[3], zone + ";" + zone);
+        QCOMPARE(now[4], QString("+000000000 00:00:00.000000000"));
+        const int before = QDateTime::currentDateTimeUtc().time().hour();
+        const int hour = cells("SELECT EXTRACT(HOUR FROM SYSTIMESTAMP) FROM dual").toInt();
+        const int after = QDateTime::currentDateTimeUtc().time().hour();
+        QVERIFY2(hour == before || hour == after, qPrintable(QString::number(hour)));
+        // An hour earlier keeps the zone.
+        QVERIFY(cells("SELECT SYSTIMESTAMP - INTERVAL '1' HOUR FROM dual").endsWith(" " + zone));
+    }
+
     void errors_data() {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("message");
@@ -237,6 +274,8 @@ private slots:
             << "ORA-30081";
         QTest::newRow("unit of a number interval") << "SELECT NUMTODSINTERVAL(1, 'YEAR') FROM dual"
                                                    << "ORA-01760: illegal argument for function";
+        QTest::newRow("zone of a date") << "SELECT TO_CHAR(SYSDATE, 'TZH') FROM dual"
+                                        << "ORA-01821: date format not recognized";
         QTest::newRow("unit not cut to") << "SELECT TRUNC(SYSDATE, 'SS') FROM dual"
                                          << "ORA-01899: bad precision specifier";
         QTest::newRow("no such unit") << "SELECT ROUND(SYSDATE, 'ZZ') FROM dual"

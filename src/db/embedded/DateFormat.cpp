@@ -98,7 +98,10 @@ void DateFormat::read(std::string_view format, bool &fill) {
                      {"BC", Kind::Era},
                      {"A.D.", Kind::EraWithDots},
                      {"B.C.", Kind::EraWithDots},
-                     {"FF", Kind::Fraction}};
+                     {"FF", Kind::Fraction},
+                     {"TZH", Kind::ZoneHour},
+                     {"TZM", Kind::ZoneMinute},
+                     {"TZR", Kind::ZoneRegion}};
     // Elements that stand for a longer format of this (the American) territory.
     static const struct {
         std::string_view element, format;
@@ -192,7 +195,8 @@ void DateFormat::read(std::string_view format, bool &fill) {
     }
 }
 
-void DateFormat::write(const DateTime &t, std::string &out, std::string_view fraction) const {
+void DateFormat::write(const DateTime &t, std::string &out, std::string_view fraction,
+                       std::string_view zone) const {
     const long long days = daysFromCivil(t.year, t.month, t.day);
     const int weekday = weekdayOf(days);
     const int dayOfYear = static_cast<int>(days - daysFromCivil(t.year, 1, 1)) + 1;
@@ -349,6 +353,15 @@ void DateFormat::write(const DateTime &t, std::string &out, std::string_view fra
             break;
         case Kind::EraWithDots:
             name(e, bc ? "B.C." : "A.D.", 4, false);
+            break;
+        case Kind::ZoneHour:
+        case Kind::ZoneMinute:
+        case Kind::ZoneRegion:
+            if (zone.size() != 6)
+                throw FormatError{"ORA-01821: date format not recognized"};
+            out += e.kind == Kind::ZoneHour     ? zone.substr(0, 3)
+                   : e.kind == Kind::ZoneMinute ? zone.substr(4, 2)
+                                                : zone;
             break;
         case Kind::Fraction:
             // A date has no fraction of a second: its digits are zeros.

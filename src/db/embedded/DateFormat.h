@@ -21,8 +21,11 @@ public:
     explicit DateFormat(std::string_view format);
 
     // Appends the date as the format writes it; fraction holds a timestamp's digits after the
-    // point (none for a date), which the FF elements write.
-    void write(const DateTime &t, std::string &out, std::string_view fraction = {}) const;
+    // point (none for a date), which the FF elements write, and zone its offset ("+01:00",
+    // none without a time zone), which TZH, TZM and TZR write. Raises FormatError ORA-01821
+    // for a zone element on a value without one.
+    void write(const DateTime &t, std::string &out, std::string_view fraction = {},
+               std::string_view zone = {}) const;
 
 private:
     enum class Kind {
@@ -65,7 +68,10 @@ private:
         MeridianWithDots,
         Era,
         EraWithDots,
-        Fraction
+        Fraction,
+        ZoneHour,
+        ZoneMinute,
+        ZoneRegion
     };
     enum class Case { Upper, Capital, Lower };
     struct Element {

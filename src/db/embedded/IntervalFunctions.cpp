@@ -67,8 +67,18 @@ void toYmIntervalFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
 
 // A date or timestamp as nanoseconds since 1970, and whether it had a fraction of a second.
 struct Instant {
-    __int128 nanos = 0;
+    __int128 nanos = 0; // the local time
     bool timestamp = false;
+    std::string zone; // "+01:00" for a timestamp with time zone, else empty
+
+    // The offset from UTC, in nanoseconds.
+    __int128 offset() const {
+        if (zone.size() != 6)
+            return 0;
+        const int minutes =
+            ((zone[1] - '0') * 10 + (zone[2] - '0')) * 60 + (zone[4] - '0') * 10 + (zone[5] - '0');
+        return static_cast<__int128>(zone[0] == '-' ? -minutes : minutes) * 60 * kNanosPerSecond;
+    }
 };
 
 std::optional<Instant> instantOf(sqlite3_value *v) {
@@ -82,17 +92,23 @@ std::optional<Instant> instantOf(sqlite3_value *v) {
     const long long seconds = daysFromCivil(date->year, date->month, date->day) * 86400LL +
                               date->hour * 3600LL + date->minute * 60LL + date->second;
     instant.nanos = static_cast<__int128>(seconds) * kNanosPerSecond;
-    if (text.size() > 20) {
+    if (const std::size_t zone = zoneSuffixLength(text))
+        instant.zone = std::string(text.substr(text.size() - zone + 1));
+    if (text.size() - zoneSuffixLength(text) > 20) {
         instant.timestamp = true;
         __int128 fraction = 0;
+        const std::string_view digits = text.substr(0, text.size() - zoneSuffixLength(text));
         for (std::size_t k = 20; k < 29; ++k)
-            fraction = fraction * 10 + (k < text.size() ? text[k] - '0' : 0);
+            fraction = fraction * 10 + (k < digits.size() ? digits[k] - '0' : 0);
         instant.nanos += fraction;
     }
     return instant;
 }
 
-void resultInstant(sqlite3_context *ctx, __int128 nanos, bool timestamp) {
+// A date, or a timestamp (with its time zone when it has one: then shown as Oracle shows
+// SYSTIMESTAMP, to the microsecond with the offset).
+void resultInstant(sqlite3_context *ctx, __int128 nanos, bool timestamp,
+                   const std::string &zone = {}) {
     __int128 seconds = nanos / kNanosPerSecond;
     __int128 fraction = nanos % kNanosPerSecond;
     if (fraction < 0) {
@@ -109,13 +125,20 @@ void resultInstant(sqlite3_context *ctx, __int128 nanos, bool timestamp) {
     t.second = secondOfDay % 60;
     std::string text = storedDate(t);
     // A timestamp keeps its fraction, as its shortest text; a date has none.
-    if (timestamp && fraction != 0) {
+    const bool hasFraction = timestamp && fraction != 0;
+    if (hasFraction) {
         std::string digits(9, '0');
         for (int k = 8; k >= 0; --k, fraction /= 10)
             digits[static_cast<std::size_t>(k)] = static_cast<char>('0' + fraction % 10);
-        while (digits.back() == '0')
+        while (digits.back() == '0' && (zone.empty() || digits.size() > 6))
             digits.pop_back();
         text += "." + digits;
+    }
+    if (!zone.empty()) {
+        if (!hasFraction)
+            text += ".000000";
+        resultText(ctx, text + " " + zone);
+        return;
     }
     resultText(ctx, text);
     if (timestamp)
@@ -160,7 +183,12 @@ bool intervalArithmetic(sqlite3_context *ctx, sqlite3_value **argv, char op) {
         const auto from = instantOf(argv[0]), to = instantOf(argv[1]);
         if (!from || !to)
             return false;
-        resultInterval(ctx, {false, from->nanos - to->nanos, 9, 9});
+        // Two times with zones are compared in UTC; one without is in the session's zone.
+        const bool zoned = !from->zone.empty() && !to->zone.empty();
+        resultInterval(
+            ctx,
+            {false, from->nanos - to->nanos - (zoned ? from->offset() - to->offset() : __int128(0)),
+             9, 9});
         return true;
     }
     const auto leftInstant = left ? std::nullopt : instantOf(argv[0]);
@@ -182,7 +210,7 @@ bool intervalArithmetic(sqlite3_context *ctx, sqlite3_value **argv, char op) {
         if (interval.yearMonth)
             resultMovedByMonths(ctx, dateValue, sign * interval.amount);
         else if (instant.timestamp)
-            resultInstant(ctx, instant.nanos + sign * interval.amount, true);
+            resultInstant(ctx, instant.nanos + sign * interval.amount, true, instant.zone);
         else {
             // A date keeps whole seconds.
             const __int128 moved = instant.nanos + sign * interval.amount;
@@ -229,12 +257,14 @@ std::optional<std::string> intervalOrTimestampField(sqlite3_value *v, std::strin
     const std::string_view text = textOf(v);
     if (const auto interval = parseInterval(text))
         return intervalField(*interval, field);
-    // A timestamp's time fields; a date has none in Oracle.
+    // A timestamp's time fields (in UTC for one with a time zone, as Oracle gives them); a
+    // date has none in Oracle.
     const auto instant = instantOf(v);
     if (!instant || !instant->timestamp)
         return std::nullopt;
-    const Interval sinceMidnight{
-        false, instant->nanos % (static_cast<__int128>(86400) * kNanosPerSecond), 9, 9};
+    const __int128 day = static_cast<__int128>(86400) * kNanosPerSecond;
+    const Interval sinceMidnight{false, ((instant->nanos - instant->offset()) % day + day) % day, 9,
+                                 9};
     if (field == "HOUR" || field == "MINUTE" || field == "SECOND")
         return intervalField(sinceMidnight, field);
     return std::nullopt;

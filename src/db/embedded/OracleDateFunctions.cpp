@@ -108,7 +108,10 @@ void toCharFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
             thread_local std::string out; // keeps its memory from row to row
             out.clear();
             const std::string_view text = textOf(argv[0]);
-            format->write(*date, out, text.size() > 20 ? text.substr(20) : std::string_view());
+            const std::size_t zone = zoneSuffixLength(text);
+            const std::size_t end = text.size() - zone;
+            format->write(*date, out, end > 20 ? text.substr(20, end - 20) : std::string_view(),
+                          zone ? text.substr(end + 1) : std::string_view());
             resultText(ctx, out);
             return;
         }
@@ -656,6 +659,34 @@ void nextDayFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
     resultDateTime(ctx, out);
 }
 
+// The clock's text ("…:SS.fff") with six digits of fraction, as Oracle's timestamps of the
+// current time have.
+std::string withMicroseconds(std::string_view now) {
+    std::string text(now);
+    const std::size_t point = text.find('.');
+    if (point != std::string::npos && text.size() < point + 7)
+        text.append(point + 7 - text.size(), '0');
+    return text;
+}
+
+// BM_MICROSECONDS(now): LOCALTIMESTAMP.
+void microsecondsFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
+    resultText(ctx, withMicroseconds(textOf(argv[0])));
+}
+
+// BM_WITH_ZONE(now): SYSTIMESTAMP and CURRENT_TIMESTAMP, with the machine's offset from UTC.
+void withZoneFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const long offset = local.tm_gmtoff / 60;
+    const long size = offset < 0 ? -offset : offset;
+    char zone[16];
+    std::snprintf(zone, sizeof zone, " %c%02ld:%02ld", offset < 0 ? '-' : '+', size / 60 % 100,
+                  size % 60);
+    resultText(ctx, withMicroseconds(textOf(argv[0])) + zone);
+}
+
 } // namespace
 
 void registerOracleDateFunctions(sqlite3 *db, const SessionFormats *formats) {
@@ -666,6 +697,10 @@ void registerOracleDateFunctions(sqlite3 *db, const SessionFormats *formats) {
                             guarded<dateTextFunction>, nullptr, nullptr);
     sqlite3_create_function(db, "NEXT_DAY", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                             guarded<nextDayFunction>, nullptr, nullptr);
+    sqlite3_create_function(db, "BM_MICROSECONDS", 1, SQLITE_UTF8, nullptr,
+                            guarded<microsecondsFunction>, nullptr, nullptr);
+    sqlite3_create_function(db, "BM_WITH_ZONE", 1, SQLITE_UTF8, nullptr, guarded<withZoneFunction>,
+                            nullptr, nullptr);
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     for (int n = 1; n <= 2; ++n) {
         sqlite3_create_function(db, "TO_CHAR", n, flags, session, guarded<toCharFunction>, nullptr,

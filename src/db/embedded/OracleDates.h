@@ -93,9 +93,24 @@ inline DateTime fromDays(double days) {
     return t;
 }
 
+// The time zone offset that ends a timestamp with time zone ("… +01:00"): its length with the
+// blank before it, or 0 when the text has none.
+inline std::size_t zoneSuffixLength(std::string_view text) {
+    if (text.size() < 26)
+        return 0;
+    const std::string_view z = text.substr(text.size() - 7);
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    return z[0] == ' ' && (z[1] == '+' || z[1] == '-') && digit(z[2]) && digit(z[3]) &&
+                   z[4] == ':' && digit(z[5]) && digit(z[6])
+               ? 7
+               : 0;
+}
+
 // "YYYY-MM-DD" or "YYYY-MM-DD HH:MM:SS"; nothing for any other text.
-// A date, or a timestamp whose fraction of a second ("…:SS.fff") is left aside.
+// A date, or a timestamp whose fraction of a second ("…:SS.fff") and time zone (" +01:00")
+// are left aside.
 inline std::optional<DateTime> parseStoredDate(std::string_view text) {
+    text.remove_suffix(zoneSuffixLength(text));
     if (text.size() > 20 && text[19] == '.' &&
         text.find_first_not_of("0123456789", 20) == std::string_view::npos)
         text = text.substr(0, 19);

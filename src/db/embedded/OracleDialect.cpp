@@ -518,8 +518,13 @@ std::string translateStatement(std::vector<Token> tokens, const DialectContext &
                 for (std::size_t k = i + 1; k <= member; ++k)
                     tokens[k] = {TokenKind::Space, ""};
             }
-        } else if (!qualified && !call && t.is("SYSTIMESTAMP")) {
-            t = {TokenKind::Word, "strftime('%Y-%m-%d %H:%M:%f','now','localtime')"};
+        } else if (!qualified && !call &&
+                   (t.is("SYSTIMESTAMP") || t.is("CURRENT_TIMESTAMP") || t.is("LOCALTIMESTAMP"))) {
+            // SYSTIMESTAMP and CURRENT_TIMESTAMP carry the time zone's offset; LOCALTIMESTAMP
+            // has none. The session's time zone is the machine's.
+            const std::string now = "strftime('%Y-%m-%d %H:%M:%f','now','localtime')";
+            t = {TokenKind::Word, t.is("LOCALTIMESTAMP") ? "BM_MICROSECONDS(" + now + ")"
+                                                         : "BM_WITH_ZONE(" + now + ")"};
         } else if (t.is("CONNECT") && next < tokens.size() && tokens[next].is("BY")) {
             hierarchical = true;
         }
