@@ -3,7 +3,9 @@
 #include "db/core/ConnectionString.h"
 #include "db/embedded/EmbeddedSession.h"
 #include "db/embedded/SampleDatabase.h"
+#include "db/embedded/TemporarySpace.h"
 #include "db/oracle/OracleSession.h"
+#include "settings/ProgramSettings.h"
 #include "sql/AppError.h"
 
 #include <strings.h>
@@ -44,6 +46,10 @@ void Connection::open(const SampleSource &sample) {
             wipeSecret(password);
         }
     } forget{connectionString_, settings.password};
+    // The temporary files an embedded statement may fill: [Results] TempSpaceLimitMB, in MB.
+    const qulonglong tempSpaceMB =
+        programSettings()->value("Results/TempSpaceLimitMB", 0).toULongLong();
+    setTemporarySpaceLimit(tempSpaceMB << 20);
     switch (chooseEngine(settings.dataSource)) {
     case EngineKind::Sample:
         ensureSampleDatabase(sample.path, sample.script);

@@ -4,6 +4,7 @@
 #include "TestEnvironment.h"
 #include "db/embedded/EmbeddedSession.h"
 #include "db/embedded/SampleDatabase.h"
+#include "db/embedded/TemporarySpace.h"
 #include "sql/AppError.h"
 
 #include <QFile>
@@ -256,6 +257,22 @@ private slots:
                            "'UK_DEPT_DNAME'"),
                  QString("U"));
         QCOMPARE(QDir(own.path()).entryList({"demo.db.outdated-*"}).size(), 1);
+    }
+
+    // A sort whose temporary files pass the limit ends with Oracle's temporary-space error,
+    // and the room is given back: the same sort runs once the limit allows it.
+    void temporarySpaceIsBounded() {
+        EmbeddedSession s(sample("temporary.db"), "scott");
+        const std::string sort = "SELECT a.empno FROM emp a, emp b, emp c, emp d ORDER BY "
+                                 "RPAD(a.ename || b.ename || c.ename || d.ename, 500, 'x') DESC";
+        setTemporarySpaceLimit(std::uint64_t{1} << 20);
+        const bm::AppError e = errorOf(s, sort);
+        setTemporarySpaceLimit(0);
+        QCOMPARE(e.number(), bm::kErrStatementRejected);
+        QVERIFY2(str(e.description()).startsWith("ORA-01652: unable to extend temp segment"),
+                 e.description().c_str());
+        QVERIFY2(str(e.description()).contains("TempSpaceLimitMB"), e.description().c_str());
+        QCOMPARE(s.query(sort, 0)->recordCount(), std::size_t(14 * 14 * 14 * 14));
     }
 
     void readOnlyDatabaseSaysSo() {

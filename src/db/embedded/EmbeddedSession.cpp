@@ -22,6 +22,7 @@
 #include "db/embedded/SyntaxErrors.h"
 #include "db/embedded/TableChanges.h"
 #include "db/embedded/TableDefinition.h"
+#include "db/embedded/TemporarySpace.h"
 #include "db/embedded/TimestampText.h"
 #include "db/embedded/ViewChanges.h"
 #include "db/embedded/Views.h"
@@ -196,7 +197,8 @@ EmbeddedSession::EmbeddedSession(const std::string &location, std::string userNa
         if (location.find("mode=rwc") != std::string::npos)
             flags |= SQLITE_OPEN_CREATE;
     }
-    int rc = sqlite3_open_v2(location.c_str(), &db_, flags, nullptr);
+    // Through the file layer that bounds the statement's temporary files.
+    int rc = sqlite3_open_v2(location.c_str(), &db_, flags, countingFileLayer());
     if (rc == SQLITE_OK) {
         // Reading the schema proves the file is a database before the log-on is reported.
         rc = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
@@ -595,6 +597,8 @@ std::string EmbeddedSession::checkConstraintName(const std::string &failed) cons
 
 std::string EmbeddedSession::oracleMessage(const std::string &message) const {
     // The engine's own words for the failures Oracle users know by their numbers.
+    if (temporarySpaceExhausted() && message.find("disk is full") != std::string::npos)
+        return temporarySpaceMessage();
     if (startsWith(message, "no such table: ") || startsWith(message, "no such view: "))
         return "ORA-00942: table or view does not exist";
     if (startsWith(message, "no such column: "))
@@ -649,7 +653,10 @@ void EmbeddedSession::raise(int code) const {
     const std::string message = !refusal_.empty() ? refusal_
                                 : db_             ? oracleMessage(sqlite3_errmsg(db_))
                                                   : sqlite3_errstr(code);
-    throw AppError(isRejection(code) ? kErrStatementRejected : kErrGeneral, kSource, message);
+    // A statement past its temporary space is refused, as Oracle refuses it; the disk itself
+    // being full stays a failure of the database.
+    const bool rejected = isRejection(code) || message.rfind("ORA-01652", 0) == 0;
+    throw AppError(rejected ? kErrStatementRejected : kErrGeneral, kSource, message);
 }
 
 long long EmbeddedSession::schemaVersion() {
