@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTextStream>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -270,7 +271,8 @@ int runCommandLine(const QStringList &arguments) {
     }
 
     // Each SELECT's rows stream through the window's CSV writer straight to the output.
-    bool failed = false, writeFailed = false;
+    bool failed = false;
+    std::atomic<bool> writeFailed{false}; // read by the worker's message handler
     qint64 results = 0;
     BatchExecutor executor;
     executor.outputWriter = writer.get();
@@ -279,15 +281,22 @@ int runCommandLine(const QStringList &arguments) {
         ++results;
         standardError() << records << " rows" << Qt::endl;
     });
-    QObject::connect(&executor, &BatchExecutor::fileFailed,
+    // On this thread, as the executor's cancel must be: nothing more can be written.
+    QObject::connect(&executor, &BatchExecutor::fileFailed, &loop,
                      [&](const QString &, const QString &reason) {
-                         failed = writeFailed = true;
+                         failed = true;
+                         writeFailed = true;
                          standardError() << "The results could not be written to " << outputName
                                          << ": " << reason << Qt::endl;
-                         executor.cancel(); // nothing more can be written
+                         executor.cancel();
                      });
-    QObject::connect(&executor, &BatchExecutor::message,
-                     [](const QString &message) { standardError() << message << Qt::endl; });
+    QObject::connect(&executor, &BatchExecutor::message, [&](const QString &message) {
+        // The batch ends because its results cannot be written, not because anyone cancelled.
+        if (writeFailed && message == "Query cancelled.")
+            standardError() << "The rest of the script was not run." << Qt::endl;
+        else
+            standardError() << message << Qt::endl;
+    });
     QObject::connect(&executor, &BatchExecutor::serverOutput, [](const QStringList &lines) {
         for (const QString &line : lines)
             standardError() << line << Qt::endl;

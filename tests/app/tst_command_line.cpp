@@ -246,12 +246,16 @@ private slots:
         if (!QFileInfo::exists("/dev/full"))
             QSKIP("no /dev/full here");
         QByteArray errors;
-        QCOMPARE(run({"--run", script("SELECT * FROM emp;"), "--data-source", "demo", "--user",
-                      "scott", "--output", "/dev/full"},
+        QCOMPARE(run({"--run", script("SELECT * FROM emp;\nSELECT * FROM dept;"), "--data-source",
+                      "demo", "--user", "scott", "--output", "/dev/full"},
                      &errors),
                  1);
         QVERIFY2(errors.contains("could not be written to /dev/full"), errors.constData());
         QVERIFY2(!errors.contains(" rows"), errors.constData());
+        // The rest of the script is skipped for that reason, not as if cancelled, and the
+        // run's own objects stay on their thread.
+        QVERIFY2(errors.contains("The rest of the script was not run."), errors.constData());
+        QVERIFY2(!errors.contains("cancelled") && !errors.contains("QObject"), errors.constData());
         QVERIFY(!QFileInfo("/dev/full").isFile()); // still the device
     }
 
