@@ -2,6 +2,7 @@
 
 #include "common/Prompt.h"
 #include "common/TextCodec.h"
+#include "db/core/ConnectionString.h"
 #include "db/modDatabase.h"
 #include "query/BatchExecutor.h"
 #include "query/QueryHistory.h"
@@ -17,6 +18,7 @@
 #include <QSaveFile>
 #include <QTextStream>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -53,6 +55,33 @@ public:
     int showDialog(QDialog &) override { return QDialog::Rejected; }
 };
 
+// A line of standard input read a byte at a time, so that no buffer of the C++ library keeps
+// a copy of the password; when the text outgrows its room, the room it leaves is wiped.
+std::string readSecretLine() {
+    std::string line;
+    line.reserve(128);
+    for (;;) {
+        char c = 0;
+        const ssize_t got = ::read(STDIN_FILENO, &c, 1);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got != 1 || c == '\n')
+            break;
+        if (line.size() == line.capacity()) {
+            std::string bigger;
+            bigger.reserve(line.capacity() * 2);
+            bigger.assign(line);
+            bm::db::wipeSecret(line);
+            line.swap(bigger);
+        }
+        line += c;
+        c = 0;
+    }
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return line;
+}
+
 // The password from the environment, else typed on the terminal without echo, else the first
 // line of standard input.
 std::string password(const QString &user, const QString &dataSource) {
@@ -73,11 +102,11 @@ std::string password(const QString &user, const QString &dataSource) {
         termios quiet = old;
         quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
         tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
-        std::getline(std::cin, typed);
+        typed = readSecretLine();
         tcsetattr(STDIN_FILENO, TCSANOW, &old);
         std::cerr << std::endl;
     } else {
-        std::getline(std::cin, typed);
+        typed = readSecretLine();
     }
     return typed;
 }
