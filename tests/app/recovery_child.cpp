@@ -1,6 +1,7 @@
 // The program as a user leaves it: logged on, two query windows with unsaved text (one of them
 // belonging to a file). Prints "ready" once their text is kept on disk, then runs until killed.
-// Usage: recovery_child file.sql
+// Usage: recovery_child file.sql [--restore]
+// With --restore, the windows a dead run left are taken back at the start.
 
 #include "LogOnAnswer.h"
 #include "ScriptedPrompt.h"
@@ -23,9 +24,13 @@ int main(int argc, char *argv[]) {
     QApplication::setApplicationName("Brindlemark");
     ScriptedPrompt prompt;
     prompt.dialogHandlers.enqueue(logOnAnswer());
+    const bool restore = argc > 2 && QByteArray(argv[2]) == "--restore";
+    if (restore)
+        prompt.buttonAnswers.enqueue(QMessageBox::Yes);
     MDIMain main;
     main.Form_Load();
-    main.activeQuery()->txtSQL->setPlainText("SELECT 'first' FROM dual");
+    frmQuery *first = restore ? main.New_Query() : main.activeQuery();
+    first->txtSQL->setPlainText("SELECT 'first' FROM dual");
     frmQuery *second = main.New_Query();
     second->setFileName(QString::fromLocal8Bit(argv[1]));
     second->txtSQL->setPlainText("SELECT 'second' FROM dual");
@@ -33,7 +38,11 @@ int main(int argc, char *argv[]) {
     const QString own = RecoveryStore::instance().runId() + "-*.json";
     QElapsedTimer clock;
     clock.start();
-    while (QDir(RecoveryStore::instance().directory()).entryList({own}).size() < 2) {
+    // Every window with text keeps it in a file of this run's.
+    qsizetype withText = 0;
+    for (frmQuery *query : main.queryWindows())
+        withText += !query->txtSQL->toPlainText().trimmed().isEmpty();
+    while (QDir(RecoveryStore::instance().directory()).entryList({own}).size() < withText) {
         if (clock.elapsed() > 20000)
             return 1;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);

@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QtTest>
+#include <unistd.h>
 
 class tst_recovery : public QObject {
     Q_OBJECT
@@ -32,6 +33,28 @@ class tst_recovery : public QObject {
         child.kill();
         QVERIFY(child.waitForFinished(10000));
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    }
+
+    // The same, inside a PID namespace of its own, as a sandbox runs it: there the program has
+    // the same process id at every start. False when this machine allows no such namespace.
+    bool runAndKillInPidNamespace(bool restore) {
+        QStringList arguments = {"--pid", "--fork", "--kill-child"};
+        if (geteuid() != 0)
+            arguments << "--user"
+                      << "--map-root-user";
+        arguments << BM_RECOVERY_CHILD << env.file("kept.sql");
+        if (restore)
+            arguments << "--restore";
+        QProcess child;
+        child.start("unshare", arguments);
+        if (!child.waitForReadyRead(30000) ||
+            child.readAllStandardOutput().trimmed() != QByteArray("ready")) {
+            child.kill();
+            child.waitForFinished(10000);
+            return false;
+        }
+        child.kill(); // unshare dies, and its --kill-child takes the program with it
+        return child.waitForFinished(10000);
     }
 
     QStringList recoveryFiles() {
@@ -116,6 +139,28 @@ private slots:
         // The restored window keeps the text in a file of its own before the old one goes.
         QVERIFY(!QFileInfo::exists(path));
         QCOMPARE(recoveryFiles().size(), 1);
+        for (frmQuery *query : main->queryWindows())
+            query->setUnSavedChanges(false);
+    }
+
+    // Two runs killed in PID namespaces had the same process id: the second was offered the
+    // first's windows and took them back, beside its own rather than over them; all four are
+    // offered at the next start.
+    void sameProcessIdInNamespaces() {
+        if (!runAndKillInPidNamespace(false))
+            QSKIP("this machine allows no PID namespace (unshare was refused)");
+        QCOMPARE(recoveryFiles().size(), 2);
+        QVERIFY(runAndKillInPidNamespace(true));
+        QCOMPARE(recoveryFiles().size(), 4);
+        prompt.buttonAnswers.enqueue(QMessageBox::Yes);
+        auto main = start();
+        QStringList texts;
+        for (frmQuery *query : main->queryWindows())
+            if (!query->txtSQL->toPlainText().trimmed().isEmpty())
+                texts << query->txtSQL->toPlainText();
+        texts.sort();
+        QCOMPARE(texts, QStringList({"SELECT 'first' FROM dual", "SELECT 'first' FROM dual",
+                                     "SELECT 'second' FROM dual", "SELECT 'second' FROM dual"}));
         for (frmQuery *query : main->queryWindows())
             query->setUnSavedChanges(false);
     }
