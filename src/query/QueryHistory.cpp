@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 #include <cstdio>
 #include <sqlite3.h>
@@ -63,6 +64,8 @@ bool QueryHistory::open(const QString &path) {
     if (sqlite3_open_v2(path.toUtf8().constData(), &db_,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) == SQLITE_OK) {
+        // The user's alone to read, as its journal files then are too (they take its mode).
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         sqlite3_busy_timeout(db_, 2000);
         // Deleted statements are overwritten, not left in free pages; each statement is not
         // forced to disk on its own (see record).

@@ -73,7 +73,10 @@ void RecoveryStore::write(const QString &path, const QString &fileName, const QS
         QJsonDocument(QJsonObject{{"fileName", fileName}, {"text", text}}).toJson();
     writer_.start([path, content] {
         QSaveFile file(path);
-        if (file.open(QIODevice::WriteOnly) && file.write(content) == content.size())
+        // The user's unsaved text is theirs alone to read.
+        if (file.open(QIODevice::WriteOnly) &&
+            file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+            file.write(content) == content.size())
             file.commit();
     });
 }

@@ -1,6 +1,7 @@
 // The program run without windows for scripts: the CSV of each SELECT, messages on standard
 // error, the exit status, and the password never taken from the command line.
 
+#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -300,6 +301,12 @@ private slots:
                 QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
             QVERIFY2(QFileInfo(folder).exists(), qPrintable(folder));
             QVERIFY2(!(QFileInfo(folder).permissions() & others), qPrintable(folder));
+            // The files in them too: the history, the sample database and their journals.
+            QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            while (files.hasNext()) {
+                const QString file = files.next();
+                QVERIFY2(!(QFileInfo(file).permissions() & others), qPrintable(file));
+            }
         }
     }
 

@@ -47,6 +47,8 @@ void build(const std::string &path, const std::string &script) {
     sqlite3 *db = nullptr;
     int rc = sqlite3_open_v2(temporary.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                              nullptr);
+    // The user's alone to read, as its journal files then are too (they take its mode).
+    fs::permissions(temporary, fs::perms::owner_read | fs::perms::owner_write, ec);
     char *message = nullptr;
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(db, ("BEGIN;\n" + script + "\n;COMMIT;").c_str(), nullptr, nullptr,
