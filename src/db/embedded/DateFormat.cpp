@@ -12,22 +12,24 @@ bool isUpper(char c) {
     return std::isupper(static_cast<unsigned char>(c)) != 0;
 }
 
+// The digits written right to left into a buffer of their own, then appended at once: a
+// query may format a million dates.
 void appendNumber(std::string &out, long long value, int width, bool fill) {
-    char digits[24];
-    int n = 0;
+    char buffer[48];
+    char *const end = buffer + sizeof buffer;
+    char *p = end;
     const bool negative = value < 0;
     unsigned long long v = negative ? 0ULL - static_cast<unsigned long long>(value)
                                     : static_cast<unsigned long long>(value);
     do {
-        digits[n++] = static_cast<char>('0' + v % 10);
+        *--p = static_cast<char>('0' + v % 10);
         v /= 10;
     } while (v != 0);
+    while (fill && end - p < width && p > buffer + 1)
+        *--p = '0';
     if (negative)
-        out += '-';
-    for (int k = n; fill && k < width; ++k)
-        out += '0';
-    while (n > 0)
-        out += digits[--n];
+        *--p = '-';
+    out.append(p, static_cast<std::size_t>(end - p));
 }
 
 // Sunday is 0, as the days are listed.
@@ -204,6 +206,10 @@ void DateFormat::write(const DateTime &t, std::string &out, std::string_view fra
     const bool bc = t.year <= 0;
     const long long year = bc ? 1 - t.year : t.year;
     const auto inCase = [&](Case letters, std::string_view word) {
+        if (letters == Case::Upper) {
+            out.append(word);
+            return;
+        }
         bool wordStart = true;
         for (char c : word) {
             const bool upper = letters == Case::Upper || (letters == Case::Capital && wordStart);

@@ -395,7 +395,8 @@ std::string translateStatement(std::vector<Token> tokens, const DialectContext &
                            "Oracle database: the embedded engine cannot run it.");
     }
     // A query that reads the rows before it in FROM (LATERAL, APPLY) has no SQLite form.
-    for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const bool lateral = dialect::mentionsWord(tokens, {"APPLY", "LATERAL"});
+    for (std::size_t i = 0; lateral && i < tokens.size(); ++i) {
         const std::size_t next = significantFrom(tokens, i + 1);
         if (next < tokens.size() &&
             (((tokens[i].is("CROSS") || tokens[i].is("OUTER")) && tokens[next].is("APPLY")) ||
