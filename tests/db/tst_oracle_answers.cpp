@@ -512,6 +512,10 @@ private slots:
             << "SELECT ename, LISTAGG(ename, ',') WITHIN GROUP (ORDER BY ename) OVER (PARTITION BY "
                "deptno) FROM emp WHERE deptno = 10 ORDER BY ename"
             << "CLARK,CLARK,KING,MILLER|KING,CLARK,KING,MILLER|MILLER,CLARK,KING,MILLER";
+        QTest::newRow("nvl of a column and its type")
+            << "SELECT NVL(comm, 0), NVL(e.comm, -1), NVL(e.ename, 'x') FROM emp e WHERE empno "
+               "IN (7369, 7499) ORDER BY empno"
+            << "0,-1,SMITH|300,300,ALLEN";
         QTest::newRow("results of one family")
             << "SELECT COALESCE(TO_CHAR(comm), 'none'), CASE WHEN comm IS NULL THEN NULL ELSE "
                "comm * 2 END, COALESCE(comm, -1) FROM emp WHERE empno IN (7369, 7499) ORDER BY "

@@ -124,6 +124,9 @@ void rewriteRecursiveWith(std::vector<Token> &tokens);
 // COALESCE and CASE whose results are of different type families: ORA-00932, as Oracle says
 // when it reads the statement.
 void checkResultTypes(const std::vector<Token> &tokens, const DialectContext &context);
+// NVL of a table's column and a value of its type as SQLite's own COALESCE, which gives the
+// same answer faster.
+void rewriteNvlOfOneType(std::vector<Token> &tokens, const DialectContext &context);
 
 // CAST to a number type rounds as Oracle's NUMBER does; done on the tokens.
 void rewriteNumberCasts(std::vector<Token> &tokens);

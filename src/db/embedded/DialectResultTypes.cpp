@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 namespace bm::db::dialect {
 
@@ -209,6 +210,35 @@ void checkResultTypes(const std::vector<Token> &tokens, const DialectContext &co
                 checkAlike(topLevelItems(tokens, open + 1, closingParenthesis(tokens, open)),
                            known);
         }
+    }
+}
+
+void rewriteNvlOfOneType(std::vector<Token> &tokens, const DialectContext &context) {
+    if (!context.declaredTypesOf || !mentionsWord(tokens, {"NVL"}))
+        return;
+    std::optional<KnownColumns> known;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        if (!tokens[i].is("NVL"))
+            continue;
+        const std::size_t open = significantFrom(tokens, i + 1);
+        if (open >= tokens.size() || !tokens[open].isOp("("))
+            continue;
+        const auto arguments = topLevelItems(tokens, open + 1, closingParenthesis(tokens, open));
+        if (arguments.size() != 2)
+            continue;
+        if (!known)
+            known = knownColumns(tokens, context);
+        // A table's column (which never holds empty text: the engine stores it as null) and a
+        // value of its type: SQLite's own COALESCE gives NVL's answer, without a call of ours.
+        std::vector<Token> column = arguments[0];
+        std::erase_if(column, [](const Token &t) { return t.isTrivia(); });
+        const bool columnReference =
+            (column.size() == 1 && column[0].kind == TokenKind::Word) ||
+            (column.size() == 3 && column[1].isOp(".") && column[2].kind == TokenKind::Word);
+        const Family family = familyOf(arguments[0], *known);
+        if (columnReference && family != Family::Unknown &&
+            familyOf(arguments[1], *known) == family)
+            tokens[i].text = "COALESCE";
     }
 }
 
