@@ -12,19 +12,10 @@ void rewriteRatioToReport(std::vector<Token> &tokens) {
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         if (!tokens[i].is("RATIO_TO_REPORT"))
             continue;
-        const std::size_t open = significantFrom(tokens, i + 1);
-        if (open >= tokens.size() || !tokens[open].isOp("("))
-            continue;
-        const std::size_t close = closingParenthesis(tokens, open);
-        const std::size_t over = significantFrom(tokens, close + 1);
-        if (over >= tokens.size() || !tokens[over].is("OVER"))
+        std::size_t open = 0, close = 0, windowOpen = 0, windowClose = 0;
+        if (!callParentheses(tokens, i, open, close) ||
+            !windowAfter(tokens, close, windowOpen, windowClose))
             continue; // Oracle's own error follows from the engine
-        const std::size_t windowOpen = significantFrom(tokens, over + 1);
-        if (windowOpen >= tokens.size() || !tokens[windowOpen].isOp("("))
-            continue;
-        const std::size_t windowClose = closingParenthesis(tokens, windowOpen);
-        if (windowClose >= tokens.size())
-            continue;
         // BM_DIVIDE(expr, SUM(expr) OVER (…)): the argument's tokens are copied, so that the
         // later rewrites see both.
         const std::vector<Token> argument(tokens.begin() + std::ptrdiff_t(open + 1),
@@ -44,12 +35,6 @@ void rewriteRatioToReport(std::vector<Token> &tokens) {
 
 namespace {
 
-// Blanks in place of tokens first to last, so that the indexes of those after stay.
-void blankOut(std::vector<Token> &tokens, std::size_t first, std::size_t last) {
-    for (std::size_t k = first; k <= last && k < tokens.size(); ++k)
-        tokens[k] = {TokenKind::Space, " ", tokens[k].offset};
-}
-
 // RESPECT NULLS or IGNORE NULLS at token at, blanked out; true for IGNORE.
 bool takeNullsTreatment(std::vector<Token> &tokens, std::size_t at, bool &found) {
     found = false;
@@ -60,7 +45,7 @@ bool takeNullsTreatment(std::vector<Token> &tokens, std::size_t at, bool &found)
         return false;
     found = true;
     const bool ignore = tokens[at].is("IGNORE");
-    blankOut(tokens, at, nulls);
+    blankTokens(tokens, at, nulls + 1);
     return ignore;
 }
 
@@ -75,11 +60,8 @@ void rewriteNullsTreatment(std::vector<Token> &tokens) {
         const bool firstValue = name.is("FIRST_VALUE"), lastValue = name.is("LAST_VALUE");
         if (!(lag || lead || nth || firstValue || lastValue))
             continue;
-        const std::size_t open = significantFrom(tokens, i + 1);
-        if (open >= tokens.size() || !tokens[open].isOp("("))
-            continue;
-        const std::size_t close = closingParenthesis(tokens, open);
-        if (close >= tokens.size())
+        std::size_t open = 0, close = 0;
+        if (!callParentheses(tokens, i, open, close))
             continue;
         bool ignore = false, found = false;
         // Oracle takes the words inside the call too: LAG(x IGNORE NULLS, 1).
@@ -95,7 +77,7 @@ void rewriteNullsTreatment(std::vector<Token> &tokens) {
             const std::size_t which = significantFrom(tokens, after + 1);
             if (which < tokens.size() && (tokens[which].is("FIRST") || tokens[which].is("LAST"))) {
                 fromLast = tokens[which].is("LAST");
-                blankOut(tokens, after, which);
+                blankTokens(tokens, after, which + 1);
                 after = significantFrom(tokens, which + 1);
             }
         }
@@ -107,15 +89,9 @@ void rewriteNullsTreatment(std::vector<Token> &tokens) {
         }
         if (!ignore && !fromLast)
             continue; // RESPECT NULLS and FROM FIRST are SQLite's own answers
-        const std::size_t over = significantFrom(tokens, close + 1);
-        if (over >= tokens.size() || !tokens[over].is("OVER"))
+        std::size_t windowOpen = 0, windowClose = 0;
+        if (!windowAfter(tokens, close, windowOpen, windowClose))
             continue; // Oracle's own error follows from the engine
-        const std::size_t windowOpen = significantFrom(tokens, over + 1);
-        if (windowOpen >= tokens.size() || !tokens[windowOpen].isOp("("))
-            continue;
-        const std::size_t windowClose = closingParenthesis(tokens, windowOpen);
-        if (windowClose >= tokens.size())
-            continue;
         const auto arguments = topLevelItems(tokens, open + 1, close);
         if (arguments.empty())
             continue;

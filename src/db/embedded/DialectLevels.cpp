@@ -30,6 +30,27 @@ std::vector<std::vector<Token>> topLevelItems(const std::vector<Token> &tokens, 
     return items;
 }
 
+void blankTokens(std::vector<Token> &tokens, std::size_t from, std::size_t to) {
+    for (std::size_t k = from; k < to && k < tokens.size(); ++k)
+        tokens[k] = {TokenKind::Space, " ", tokens[k].offset};
+}
+
+bool callParentheses(const std::vector<Token> &tokens, std::size_t name, std::size_t &open,
+                     std::size_t &close) {
+    open = significantFrom(tokens, name + 1);
+    if (open >= tokens.size() || !tokens[open].isOp("("))
+        return false;
+    close = closingParenthesis(tokens, open);
+    return close < tokens.size();
+}
+
+bool windowAfter(const std::vector<Token> &tokens, std::size_t close, std::size_t &windowOpen,
+                 std::size_t &windowClose) {
+    const std::size_t over = significantFrom(tokens, close + 1);
+    return over < tokens.size() && tokens[over].is("OVER") &&
+           callParentheses(tokens, over, windowOpen, windowClose);
+}
+
 bool mentionsWord(const std::vector<Token> &tokens, std::initializer_list<const char *> words) {
     for (const Token &t : tokens)
         if (t.kind == TokenKind::Word)

@@ -75,6 +75,16 @@ struct CallParts {
 };
 bool callWithKeyword(const std::vector<Token> &tokens, std::size_t name, std::string_view keyword,
                      CallParts &parts);
+// Blanks in place of the tokens from `from` up to `to`, so that the indexes of those after
+// them stay.
+void blankTokens(std::vector<Token> &tokens, std::size_t from, std::size_t to);
+// A call at token name: its "(" and ")"; false when no "(" follows or it is never closed.
+bool callParentheses(const std::vector<Token> &tokens, std::size_t name, std::size_t &open,
+                     std::size_t &close);
+// The window of an analytic call whose ")" is at close: OVER ( … ), its "(" and ")"; false when
+// there is none.
+bool windowAfter(const std::vector<Token> &tokens, std::size_t close, std::size_t &windowOpen,
+                 std::size_t &windowClose);
 // A number literal's value, read as Oracle reads it.
 OracleNumber literalNumber(const Token &token);
 bool isWord(const Item &item, std::string_view word);

@@ -21,11 +21,6 @@ namespace bm::db::dialect {
 
 namespace {
 
-void blank(std::vector<Token> &tokens, std::size_t from, std::size_t to) {
-    for (std::size_t i = from; i < to && i < tokens.size(); ++i)
-        tokens[i] = {TokenKind::Space, " ", tokens[i].offset};
-}
-
 // The keys of ORDER BY key [ASC | DESC] [NULLS FIRST | LAST], … from after BY up to the ) at
 // end: their direction words taken out, and returned as letters, A or D and F or L for each.
 std::string orderKeys(std::vector<Token> &tokens, std::size_t by, std::size_t end) {
@@ -52,11 +47,11 @@ std::string orderKeys(std::vector<Token> &tokens, std::size_t by, std::size_t en
                 if (n >= tokens.size() || !tokens[n].is("NULLS"))
                     break;
                 nulls = w.is("FIRST") ? 'F' : 'L';
-                blank(tokens, n, last + 1);
+                blankTokens(tokens, n, last + 1);
                 last = significantBefore(tokens, n);
             } else if (w.is("ASC") || w.is("DESC")) {
                 direction = w.is("DESC") ? 'D' : 'A';
-                blank(tokens, last, last + 1);
+                blankTokens(tokens, last, last + 1);
                 last = significantBefore(tokens, last);
             } else {
                 break;
@@ -76,18 +71,15 @@ void rewriteListagg(std::vector<Token> &tokens) {
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         if (!tokens[i].is("LISTAGG"))
             continue;
-        const std::size_t open = significantFrom(tokens, i + 1);
-        if (open >= tokens.size() || !tokens[open].isOp("("))
-            continue;
-        const std::size_t close = closingParenthesis(tokens, open);
-        if (close >= tokens.size())
+        std::size_t open = 0, close = 0;
+        if (!callParentheses(tokens, i, open, close))
             continue;
         std::string options;
         // DISTINCT | ALL
         std::size_t first = significantFrom(tokens, open + 1);
         options += first < close && tokens[first].is("DISTINCT") ? 'D' : 'A';
         if (first < close && (tokens[first].is("DISTINCT") || tokens[first].is("ALL")))
-            blank(tokens, first, first + 1);
+            blankTokens(tokens, first, first + 1);
         // The arguments at the top level: the value, the separator, and ON OVERFLOW ….
         std::size_t comma = close, overflow = close;
         int depth = 0;
@@ -129,7 +121,7 @@ void rewriteListagg(std::vector<Token> &tokens) {
             }
             if (k < close)
                 refuseStatement("ORA-00907: missing right parenthesis");
-            blank(tokens, overflow, close);
+            blankTokens(tokens, overflow, close);
         }
         options += mode;
         options += count;
@@ -151,7 +143,7 @@ void rewriteListagg(std::vector<Token> &tokens) {
             keys = orderKeys(tokens, by, end);
             // ") WITHIN GROUP (ORDER BY" becomes ", 'options', indicator, "; the keys follow and
             // the group's ) ends the call.
-            blank(tokens, close, by + 1);
+            blankTokens(tokens, close, by + 1);
             tokens[close] = {TokenKind::Operator, ",", tokens[close].offset};
         }
         // The separator: none given is none.
@@ -207,7 +199,7 @@ void rewriteKeep(std::vector<Token> &tokens) {
         if (argument < close && tokens[argument].isOp("*"))
             tokens[argument] = {TokenKind::Number, "1", tokens[argument].offset};
         // "name(" becomes "BM_KEEP('NAME', 'options', "; ") KEEP (DENSE_RANK … BY" a comma.
-        blank(tokens, close, by + 1);
+        blankTokens(tokens, close, by + 1);
         tokens[close] = {TokenKind::Operator, ",", tokens[close].offset};
         tokens[i].text = "BM_KEEP";
         tokens.insert(tokens.begin() + std::ptrdiff_t(open + 1),
