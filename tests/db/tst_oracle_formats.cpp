@@ -10,6 +10,7 @@
 #include "sql/AppError.h"
 
 #include <QDateTime>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QtTest>
 #include <cstdlib>
@@ -250,6 +251,41 @@ private slots:
         QVERIFY(cells("SELECT SYSTIMESTAMP - INTERVAL '1' HOUR FROM dual").endsWith(" " + zone));
     }
 
+    // Models and interval texts made of the elements' own letters, marks and digits, in any
+    // order: each is read or refused with an error, never past its end (the sanitizer build
+    // runs this too). A fixed seed keeps a failure reproducible.
+    void anyModelIsReadOrRefused() {
+        QRandomGenerator random(20261213);
+        const QString letters = "9099,.GDVXxLBSMIPREEEEFMTHSPDDYYYYMONIWJQWCCAMPMFFTZHRRSSSS"
+                                "-/:; \"+-0123456789.PTDHMS";
+        const auto piece = [&](int most) {
+            QString text;
+            for (int n = 1 + int(random.bounded(most)); n > 0; --n)
+                text += letters[int(random.bounded(letters.size()))];
+            return text.replace("'", "");
+        };
+        int answered = 0;
+        for (int round = 0; round < 1500; ++round) {
+            const QString model = piece(12), text = piece(16);
+            const QString statements[] = {
+                "SELECT TO_CHAR(-1234.5678, '" + model + "') FROM dual",
+                "SELECT TO_CHAR(TIMESTAMP '2024-02-29 13:04:05.123456', '" + model + "') FROM dual",
+                "SELECT TO_NUMBER('" + text + "', '" + model + "') FROM dual",
+                "SELECT TO_DATE('" + text + "', '" + model + "') FROM dual",
+                "SELECT TO_DSINTERVAL('" + text + "'), TO_YMINTERVAL('" + text + "') FROM dual",
+                "SELECT DATE '2024-01-31' + '" + text + "' FROM dual"};
+            for (const QString &sql : statements) {
+                try {
+                    cells(sql);
+                    ++answered;
+                } catch (const bm::AppError &e) {
+                    QVERIFY2(!e.description().empty(), qPrintable(sql));
+                }
+            }
+        }
+        QVERIFY(answered > 0);
+    }
+
     void errors_data() {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("message");
@@ -276,6 +312,13 @@ private slots:
                                                    << "ORA-01760: illegal argument for function";
         QTest::newRow("zone of a date") << "SELECT TO_CHAR(SYSDATE, 'TZH') FROM dual"
                                         << "ORA-01821: date format not recognized";
+        // Oracle's intervals have at most nine digits of days or years: longer text is none.
+        QTest::newRow("iso interval past nine digits")
+            << "SELECT TO_DSINTERVAL('P99999999999999999D') FROM dual"
+            << "ORA-01867: the interval is invalid";
+        QTest::newRow("text past nine digits is no interval")
+            << "SELECT DATE '2024-01-31' + '+9999999999 00:00:00' FROM dual"
+            << "ORA-01722: invalid number";
         QTest::newRow("unit not cut to") << "SELECT TRUNC(SYSDATE, 'SS') FROM dual"
                                          << "ORA-01899: bad precision specifier";
         QTest::newRow("no such unit") << "SELECT ROUND(SYSDATE, 'ZZ') FROM dual"

@@ -79,7 +79,8 @@ std::optional<Interval> parseInterval(std::string_view text) {
     const bool negative = text[0] == '-';
     std::size_t at = 1, leading = 0;
     __int128 lead = 0, n = 0;
-    if (!readDigits(text, at, lead, leading) || at >= text.size())
+    // Oracle's leading precision is at most 9 digits.
+    if (!readDigits(text, at, lead, leading) || leading > 9 || at >= text.size())
         return std::nullopt;
     Interval interval;
     interval.leading = static_cast<int>(leading);
@@ -269,7 +270,7 @@ Interval intervalOfText(std::string_view text, bool yearMonth) {
             }
             __int128 n = 0, nanos = 0;
             std::size_t count = 0;
-            if (!readDigits(iso, at, n, count))
+            if (!readDigits(iso, at, n, count) || count > 12)
                 invalid();
             if (at < iso.size() && iso[at] == '.') {
                 ++at;
