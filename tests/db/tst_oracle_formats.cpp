@@ -140,6 +140,10 @@ private slots:
                "'S99') || '][' || TO_CHAR(-12, 'S99') || '][' || TO_CHAR(12, '99S') || '][' || "
                "TO_CHAR(-0.5, '90.99') || ']' FROM dual"
             << "[12-][12 ][<12>][ 12 ][+12][-12][12+][ -0.50]";
+        QTest::newRow("negative rounded to zero")
+            << "SELECT '[' || TO_CHAR(-0.001, '0.00') || '][' || TO_CHAR(-0.001, 'FM990.00') || "
+               "']' FROM dual"
+            << "[-0.00][-0.00]";
         QTest::newRow("zeros and blanks")
             << "SELECT '[' || TO_CHAR(0, '999') || '][' || TO_CHAR(0.5, '9.9') || '][' || "
                "TO_CHAR(0.5, '0.9') || '][' || TO_CHAR(0, 'B999') || '][' || TO_CHAR(1, "

@@ -231,7 +231,8 @@ std::string NumberFormat::write(const OracleNumber &value, char decimal, char gr
 std::string NumberFormat::fixed(const OracleNumber &value, char decimal, char group) const {
     const OracleNumber shifted = shift_ ? value * powerOfTen(shift_) : value;
     const OracleNumber rounded = shifted.rounded(static_cast<long long>(fraction_.size()));
-    const bool negative = rounded.isNegative();
+    // A negative number keeps its sign when it rounds to zero (-.00), as Oracle writes it.
+    const bool negative = value.isNegative();
     std::string whole, fraction;
     if (!rounded.isZero() && rounded.magnitude() >= static_cast<int>(digitSlots(whole_)))
         return overflow();
