@@ -563,6 +563,10 @@ private slots:
                "30 ORDER BY empno"
             << "7499,0,300,500,(null)|7521,0,500,500,300|7654,0,1400,500,500|"
                "7698,0,1400,500,1400|7844,0,0,500,(null)|7900,(null),0,500,0";
+        QTest::newRow("nth value from first")
+            << "SELECT NTH_VALUE(ename, 2) FROM FIRST OVER (ORDER BY empno ROWS BETWEEN UNBOUNDED "
+               "PRECEDING AND UNBOUNDED FOLLOWING) FROM emp WHERE deptno = 10"
+            << "KING|KING|KING";
         // Past 4000 bytes: whole values kept, then the indicator and the count left out.
         QTest::newRow("listagg truncated")
             << "SELECT SUBSTR(LISTAGG(RPAD('x', 1000, 'x'), ',' ON OVERFLOW TRUNCATE '~' WITH "

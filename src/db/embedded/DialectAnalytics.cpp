@@ -52,7 +52,7 @@ bool takeNullsTreatment(std::vector<Token> &tokens, std::size_t at, bool &found)
 } // namespace
 
 void rewriteNullsTreatment(std::vector<Token> &tokens) {
-    if (!mentionsWord(tokens, {"NULLS", "LAST"}))
+    if (!mentionsWord(tokens, {"NULLS", "FIRST", "LAST"}))
         return;
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         const Token &name = tokens[i];
