@@ -521,6 +521,10 @@ private slots:
                "comm * 2 END, COALESCE(comm, -1) FROM emp WHERE empno IN (7369, 7499) ORDER BY "
                "empno"
             << "none,(null),-1|300,600,300";
+        QTest::newRow("exists correlated in a select list")
+            << "SELECT ename, CASE WHEN EXISTS (SELECT 1 FROM emp x WHERE x.mgr = e.empno) THEN "
+               "'Y' ELSE 'N' END FROM emp e WHERE deptno = 20 ORDER BY ename"
+            << "ADAMS,N|FORD,Y|JONES,Y|SCOTT,Y|SMITH,N";
         // A list of values compared with a query's one row.
         QTest::newRow("row compared with a subquery")
             << "SELECT ename FROM emp e WHERE (deptno, sal) = (SELECT deptno, MAX(sal) FROM emp x "
@@ -946,6 +950,9 @@ private slots:
             << "UPDATE emp SET (sal, comm) = (SELECT sal, comm FROM emp WHERE deptno = 10) WHERE "
                "empno = 7369"
             << "ORA-01427";
+        QTest::newRow("exists as a value")
+            << "SELECT ename, EXISTS (SELECT 1 FROM emp x WHERE x.mgr = e.empno) FROM emp e"
+            << "ORA-00936: missing expression";
         QTest::newRow("cross apply") << "SELECT * FROM dept d CROSS APPLY (SELECT COUNT(*) c FROM "
                                         "emp e WHERE e.deptno = d.deptno)"
                                      << "not offered by the embedded engine";

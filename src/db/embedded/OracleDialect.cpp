@@ -405,6 +405,21 @@ std::string translateStatement(std::vector<Token> tokens, const DialectContext &
                            "LATERAL inline views and CROSS APPLY / OUTER APPLY are not offered "
                            "by the embedded engine; an Oracle database runs them.");
     }
+    // EXISTS is a condition: Oracle has no truth value to select, add or give as a CASE result.
+    const bool exists = dialect::mentionsWord(tokens, {"EXISTS"});
+    for (std::size_t i = 0; exists && i < tokens.size(); ++i) {
+        if (!tokens[i].is("EXISTS"))
+            continue;
+        const std::size_t before = significantBefore(tokens, i);
+        if (before < tokens.size() &&
+            (tokens[before].is("SELECT") || tokens[before].is("DISTINCT") ||
+             tokens[before].is("UNIQUE") || tokens[before].is("THEN") ||
+             tokens[before].is("ELSE") || tokens[before].isOp(",") || tokens[before].isOp("+") ||
+             tokens[before].isOp("-") || tokens[before].isOp("*") || tokens[before].isOp("/") ||
+             tokens[before].isOp("||")))
+            throw AppError(kErrStatementRejected, "Brindlemark embedded engine",
+                           "ORA-00936: missing expression");
+    }
     // A placeholder (":id") is one operand to every rewrite, as a name is, and reaches the
     // engine as the parameter it names.
     for (std::size_t i = 0; i + 1 < tokens.size(); ++i)
