@@ -3,11 +3,8 @@
 // Expected values come from Oracle's documented behaviour and from decimal arithmetic done here
 // on digit strings, not from the engine.
 
-#include "RecordsetCells.h"
-#include "TestEnvironment.h"
-#include "db/embedded/EmbeddedSession.h"
+#include "SampleSession.h"
 #include "db/embedded/OracleNumber.h"
-#include "db/embedded/SampleDatabase.h"
 #include "sql/AppError.h"
 
 #include <QRandomGenerator>
@@ -195,12 +192,7 @@ class tst_exact_numbers : public QObject {
     }
 
 private slots:
-    void init() {
-        const std::string path = env.file("exact.db").toStdString();
-        std::remove(path.c_str());
-        ensureSampleDatabase(path, sampleSchemaScript());
-        session = std::make_unique<EmbeddedSession>(path, "scott");
-    }
+    void init() { session = freshSampleSession(env, "exact.db"); }
     void cleanup() { session.reset(); }
 
     void numberText_data() {

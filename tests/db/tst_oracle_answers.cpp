@@ -1,10 +1,7 @@
 // Everyday SQL on the sample schema answered as Oracle answers it, or refused with Oracle's
 // error: the expected cells come from Oracle's documented behaviour, not from the engine.
 
-#include "RecordsetCells.h"
-#include "TestEnvironment.h"
-#include "db/embedded/EmbeddedSession.h"
-#include "db/embedded/SampleDatabase.h"
+#include "SampleSession.h"
 #include "sql/AppError.h"
 
 #include <QTemporaryDir>
@@ -17,17 +14,10 @@ class tst_oracle_answers : public QObject {
     TestEnvironment env;
     std::unique_ptr<EmbeddedSession> session;
 
-    QString cells(const QString &sql) {
-        return recordsetCells(*session->query(sql.toStdString(), 0));
-    }
+    QString cells(const QString &sql) { return answerCells(*session, sql); }
 
 private slots:
-    void init() {
-        const std::string path = env.file("answers.db").toStdString();
-        std::remove(path.c_str());
-        ensureSampleDatabase(path, sampleSchemaScript());
-        session = std::make_unique<EmbeddedSession>(path, "scott");
-    }
+    void init() { session = freshSampleSession(env, "answers.db"); }
     void cleanup() { session.reset(); }
 
     void answers_data() {

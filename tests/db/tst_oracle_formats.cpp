@@ -3,10 +3,7 @@
 // expected text comes from Oracle's documented format elements and interval literals, in the
 // American territory the engine takes; not from the engine.
 
-#include "RecordsetCells.h"
-#include "TestEnvironment.h"
-#include "db/embedded/EmbeddedSession.h"
-#include "db/embedded/SampleDatabase.h"
+#include "SampleSession.h"
 #include "sql/AppError.h"
 
 #include <QDateTime>
@@ -23,19 +20,14 @@ class tst_oracle_formats : public QObject {
     TestEnvironment env;
     std::unique_ptr<EmbeddedSession> session;
 
-    QString cells(const QString &sql) {
-        return recordsetCells(*session->query(sql.toStdString(), 0));
-    }
+    QString cells(const QString &sql) { return answerCells(*session, sql); }
 
 private slots:
     void initTestCase() {
         // A zone away from UTC, so that the time zone's offset shows.
         qputenv("TZ", "America/New_York");
         tzset();
-        const std::string path = env.file("formats.db").toStdString();
-        std::remove(path.c_str());
-        ensureSampleDatabase(path, sampleSchemaScript());
-        session = std::make_unique<EmbeddedSession>(path, "scott");
+        session = freshSampleSession(env, "formats.db");
     }
     void cleanupTestCase() { session.reset(); }
 

@@ -4,10 +4,7 @@
 // a constraint is added, constraints enforced afterwards, the dictionary, and a failed change
 // leaving the table as it was.
 
-#include "RecordsetCells.h"
-#include "TestEnvironment.h"
-#include "db/embedded/EmbeddedSession.h"
-#include "db/embedded/SampleDatabase.h"
+#include "SampleSession.h"
 #include "sql/AppError.h"
 
 #include <QtTest>
@@ -33,10 +30,7 @@ class tst_table_changes : public QObject {
 
 private slots:
     void init() {
-        const std::string path = env.file("changes.db").toStdString();
-        std::remove(path.c_str());
-        ensureSampleDatabase(path, sampleSchemaScript());
-        session = std::make_unique<EmbeddedSession>(path, "scott");
+        session = freshSampleSession(env, "changes.db");
         // A parent and a child without keys, rows in both; the child has an orphan (30).
         for (const char *sql :
              {"CREATE TABLE regions (region_id NUMBER CONSTRAINT region_id_nn NOT NULL, "
