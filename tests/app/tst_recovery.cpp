@@ -13,10 +13,14 @@
 #include "query/frmQuery.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QThread>
 #include <QtTest>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 class tst_recovery : public QObject {
@@ -54,7 +58,28 @@ class tst_recovery : public QObject {
             return false;
         }
         child.kill(); // unshare dies, and its --kill-child takes the program with it
-        return child.waitForFinished(10000);
+        if (!child.waitForFinished(10000))
+            return false;
+        // The program dies a moment after unshare: wait until no other run holds its lock.
+        const QDir directory(RecoveryStore::instance().directory());
+        const QString own = "run-" + RecoveryStore::instance().runId() + ".lock";
+        QElapsedTimer clock;
+        clock.start();
+        for (bool held = true; held && clock.elapsed() < 30000;) {
+            held = false;
+            for (const QString &name : directory.entryList({"run-*.lock"}, QDir::Files)) {
+                if (name == own)
+                    continue;
+                const int lock = ::open(QFile::encodeName(directory.filePath(name)), O_RDONLY);
+                if (lock < 0)
+                    continue;
+                held = held || ::flock(lock, LOCK_EX | LOCK_NB) != 0;
+                ::close(lock);
+            }
+            if (held)
+                QThread::msleep(50);
+        }
+        return true;
     }
 
     QStringList recoveryFiles() {
