@@ -85,7 +85,7 @@ std::size_t QueryRunner::memoryLimit() {
 }
 
 bool QueryRunner::running() const {
-    return executor_.active();
+    return executor_.active() || batchOpen_;
 }
 
 void QueryRunner::setStatus(const QString &text) {
@@ -136,6 +136,7 @@ void QueryRunner::Run_Queries() {
 
     const bool waiting = ConnectionWorker::instance().busy();
     executor_.start(std::move(request));
+    batchOpen_ = true;
     window_.setCursor(Qt::BusyCursor);
     showingLockWait_ = false;
     lockWatch_->start();
@@ -274,5 +275,6 @@ void QueryRunner::finishBatch(bool cancelled) {
     }
     window_.unsetCursor();
     lockWatch_->stop();
+    batchOpen_ = false;
     emit runningChanged(false);
 }

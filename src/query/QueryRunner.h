@@ -69,6 +69,9 @@ private:
     BatchExecutor executor_;
     QTimer *lockWatch_;
     bool showingLockWait_ = false;
+    // From the start of a batch until its end is shown here: the worker marks the executor
+    // idle a moment before its last signals arrive on this thread.
+    bool batchOpen_ = false;
     // Of the running batch: lines of server output shown, and SELECTs run.
     qsizetype serverOutputLines_ = 0;
     int selectsRun_ = 0;
