@@ -32,11 +32,6 @@ void appendNumber(std::string &out, long long value, int width, bool fill) {
     out.append(p, static_cast<std::size_t>(end - p));
 }
 
-// Sunday is 0, as the days are listed.
-int weekdayOf(long long days) {
-    return static_cast<int>(((days % 7) + 11) % 7);
-}
-
 // The ISO 8601 year and week of a day: weeks start on Monday and week 1 holds the year's first
 // Thursday.
 void isoWeekOf(long long days, long long &year, int &week) {

@@ -466,7 +466,7 @@ void monthsBetweenFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
 
 // The first day of the week that holds `days`, weeks starting on `firstWeekday` (Sunday 0).
 long long weekStart(long long days, int firstWeekday) {
-    const int weekday = static_cast<int>(((days % 7) + 11) % 7);
+    const int weekday = weekdayOf(days);
     return days - (weekday - firstWeekday + 7) % 7;
 }
 
@@ -648,7 +648,7 @@ void nextDayFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
         return;
     }
     const long long days = daysFromCivil(date->year, date->month, date->day);
-    const int weekday = static_cast<int>(((days % 7) + 11) % 7);
+    const int weekday = weekdayOf(days);
     int ahead = (wanted - weekday + 7) % 7;
     if (ahead == 0)
         ahead = 7;

@@ -45,6 +45,12 @@ inline long long daysFromCivil(long long y, int m, int d) {
     return era * 146097 + doe - 719468;
 }
 
+// The day of the week of a day count, Sunday 0, as kDays lists them (1 January 1970 was a
+// Thursday).
+inline int weekdayOf(long long days) {
+    return static_cast<int>(((days % 7) + 11) % 7);
+}
+
 inline bool isLeapYear(long long y) {
     return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
 }
