@@ -777,6 +777,70 @@ private slots:
         QCOMPARE(cells("SELECT COUNT(*) FROM bonus WHERE ename IS NULL"), QString("1"));
     }
 
+    // LATERAL views and APPLY read the rows before them, in every form of join.
+    void lateralViews_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("top two of each department")
+            << "SELECT d.dname, v.ename, v.sal FROM dept d CROSS APPLY (SELECT ename, sal FROM emp "
+               "e WHERE e.deptno = d.deptno ORDER BY sal DESC, ename FETCH FIRST 2 ROWS ONLY) v "
+               "ORDER BY d.deptno, v.sal DESC, v.ename"
+            << "ACCOUNTING,KING,5000|ACCOUNTING,CLARK,2450|RESEARCH,FORD,3000|RESEARCH,SCOTT,"
+               "3000|SALES,BLAKE,2850|SALES,ALLEN,1600";
+        QTest::newRow("outer apply keeps the empty department")
+            << "SELECT d.dname, v.ename FROM dept d OUTER APPLY (SELECT ename FROM emp e WHERE "
+               "e.deptno = d.deptno AND e.job = 'PRESIDENT') v ORDER BY d.deptno"
+            << "ACCOUNTING,KING|RESEARCH,(null)|SALES,(null)|OPERATIONS,(null)";
+        QTest::newRow("lateral without alias, unqualified")
+            << "SELECT dname, cnt FROM dept d, LATERAL (SELECT COUNT(*) cnt FROM emp e WHERE "
+               "e.deptno = d.deptno) WHERE cnt > 3 ORDER BY dname"
+            << "RESEARCH,5|SALES,6";
+        QTest::newRow("star over both")
+            << "SELECT * FROM dept d CROSS APPLY (SELECT MAX(sal) best FROM emp e WHERE e.deptno "
+               "= d.deptno) v WHERE d.deptno = 10"
+            << "10,ACCOUNTING,NEW YORK,5000";
+        QTest::newRow("star inside the view")
+            << "SELECT d.dname, v.ename, v.job FROM dept d CROSS APPLY (SELECT * FROM emp e WHERE "
+               "e.deptno = d.deptno AND e.sal > 2900) v ORDER BY v.ename"
+            << "RESEARCH,FORD,ANALYST|RESEARCH,JONES,MANAGER|ACCOUNTING,KING,PRESIDENT|RESEARCH,"
+               "SCOTT,ANALYST";
+        QTest::newRow("left join lateral")
+            << "SELECT d.dname, v.ename FROM dept d LEFT OUTER JOIN LATERAL (SELECT ename FROM "
+               "emp e WHERE e.deptno = d.deptno AND e.sal >= 3000) v ON 1 = 1 ORDER BY d.deptno, "
+               "v.ename"
+            << "ACCOUNTING,KING|RESEARCH,FORD|RESEARCH,SCOTT|SALES,(null)|OPERATIONS,(null)";
+        QTest::newRow("one view reads another")
+            << "SELECT d.dname, a.mx, b.who FROM dept d CROSS APPLY (SELECT MAX(sal) mx FROM emp "
+               "e WHERE e.deptno = d.deptno) a CROSS APPLY (SELECT MIN(ename) who FROM emp e "
+               "WHERE e.deptno = d.deptno AND e.sal = a.mx) b ORDER BY d.deptno"
+            << "ACCOUNTING,5000,KING|RESEARCH,3000,FORD|SALES,2850,BLAKE|OPERATIONS,(null),(null)";
+        QTest::newRow("grouped and compared outside")
+            << "SELECT v.job, COUNT(*) FROM dept d CROSS JOIN LATERAL (SELECT job FROM emp e "
+               "WHERE e.deptno = d.deptno) v WHERE v.job <> 'CLERK' GROUP BY v.job ORDER BY "
+               "COUNT(*) DESC, v.job"
+            << "SALESMAN,4|MANAGER,3|ANALYST,2|PRESIDENT,1";
+        QTest::newRow("dates and non-ASCII text pass through")
+            << "SELECT v.h, v.n FROM dual CROSS APPLY (SELECT hiredate h, 'Zoë ' || ename n FROM "
+               "emp WHERE empno = 7839) v"
+            << "1981-11-17 00:00:00,Zoë KING";
+    }
+    void lateralViews() {
+        QFETCH(QString, sql);
+        QFETCH(QString, expected);
+        QCOMPARE(cells(sql), expected);
+    }
+
+    void lateralHeadings() {
+        const auto rows = session->query(
+            "SELECT d.*, v.*, v.sal * 2 FROM dept d CROSS APPLY (SELECT ename, sal FROM emp e "
+            "WHERE e.deptno = d.deptno) v",
+            0);
+        QCOMPARE(rows->fieldCount(), 6);
+        const char *names[] = {"DEPTNO", "DNAME", "LOC", "ENAME", "SAL", "V.SAL*2"};
+        for (int i = 0; i < 6; ++i)
+            QCOMPARE(rows->fieldName(i), std::string(names[i]));
+    }
+
     void headings() {
         const auto pivot = session->query("SELECT * FROM (SELECT deptno, job, sal FROM emp) PIVOT "
                                           "(SUM(sal) AS s FOR job IN ('CLERK', 'ANALYST' AS a))",
@@ -943,12 +1007,18 @@ private slots:
         QTest::newRow("exists as a value")
             << "SELECT ename, EXISTS (SELECT 1 FROM emp x WHERE x.mgr = e.empno) FROM emp e"
             << "ORA-00936: missing expression";
-        QTest::newRow("cross apply") << "SELECT * FROM dept d CROSS APPLY (SELECT COUNT(*) c FROM "
-                                        "emp e WHERE e.deptno = d.deptno)"
-                                     << "not offered by the embedded engine";
-        QTest::newRow("lateral") << "SELECT * FROM dept d, LATERAL (SELECT COUNT(*) c FROM emp e "
-                                    "WHERE e.deptno = d.deptno)"
-                                 << "not offered by the embedded engine";
+        // A lateral view's columns are its own; a name both sides have needs its qualifier.
+        QTest::newRow("lateral column unknown")
+            << "SELECT v.nosuch FROM dept d CROSS APPLY (SELECT ename FROM emp e WHERE e.deptno = "
+               "d.deptno) v"
+            << "ORA-00904: \"V\".\"NOSUCH\": invalid identifier";
+        QTest::newRow("lateral column ambiguous")
+            << "SELECT deptno FROM dept d CROSS APPLY (SELECT deptno FROM emp e WHERE e.deptno = "
+               "d.deptno) v"
+            << "ORA-00918: column ambiguously defined";
+        QTest::newRow("apply of a collection")
+            << "SELECT * FROM dept d CROSS APPLY TABLE(sys.odcinumberlist(1, 2))"
+            << "CROSS APPLY of a table or a collection is not offered";
         QTest::newRow("recursive cycle")
             << "WITH n (x) AS (SELECT 1 FROM dual UNION ALL SELECT MOD(x, 3) + 1 FROM n) SELECT x "
                "FROM n"

@@ -128,6 +128,9 @@ void rewriteRatioToReport(std::vector<Token> &tokens);
 void rewriteNullsTreatment(std::vector<Token> &tokens);
 // INTERVAL '…' unit [TO unit] literals as the engine's BM_INTERVAL call.
 void rewriteIntervalLiterals(std::vector<Token> &tokens);
+// LATERAL inline views and CROSS APPLY / OUTER APPLY as JSON arrays of the view's rows, made
+// for each row before them and spread out again.
+void rewriteLateralViews(std::vector<Token> &tokens, const DialectContext &context);
 // Recursive WITH queries with Oracle's SEARCH and CYCLE clauses, and ORA-32044 for a cycle
 // without one.
 void rewriteRecursiveWith(std::vector<Token> &tokens);

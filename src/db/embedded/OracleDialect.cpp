@@ -394,17 +394,6 @@ std::string translateStatement(std::vector<Token> tokens, const DialectContext &
                            "RETURNING … INTO puts values into PL/SQL variables, which need an "
                            "Oracle database: the embedded engine cannot run it.");
     }
-    // A query that reads the rows before it in FROM (LATERAL, APPLY) has no SQLite form.
-    const bool lateral = dialect::mentionsWord(tokens, {"APPLY", "LATERAL"});
-    for (std::size_t i = 0; lateral && i < tokens.size(); ++i) {
-        const std::size_t next = significantFrom(tokens, i + 1);
-        if (next < tokens.size() &&
-            (((tokens[i].is("CROSS") || tokens[i].is("OUTER")) && tokens[next].is("APPLY")) ||
-             (tokens[i].is("LATERAL") && tokens[next].isOp("("))))
-            throw AppError(kErrStatementRejected, "Brindlemark embedded engine",
-                           "LATERAL inline views and CROSS APPLY / OUTER APPLY are not offered "
-                           "by the embedded engine; an Oracle database runs them.");
-    }
     // EXISTS is a condition: Oracle has no truth value to select, add or give as a CASE result.
     const bool exists = dialect::mentionsWord(tokens, {"EXISTS"});
     for (std::size_t i = 0; exists && i < tokens.size(); ++i) {
@@ -467,6 +456,7 @@ std::string translateStatement(std::vector<Token> tokens, const DialectContext &
     removeForUpdate(tokens);
     rewriteOwnSchema(tokens, context.userName);
     rewriteDmlAliases(tokens);
+    rewriteLateralViews(tokens, context);
     rewriteRecursiveWith(tokens);
     rewriteIsJson(tokens);
     rewritePivot(tokens, context);
