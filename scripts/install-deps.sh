@@ -7,6 +7,7 @@ packages=(
   clang libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-svg-dev libgl-dev
   libsqlite3-dev sqlite3
+  libssl-dev
   libxlsxwriter-dev unzip
   qtkeychain-qt6-dev
   python3

@@ -410,6 +410,32 @@ private slots:
         QTest::newRow("vsize") << "SELECT VSIZE('abc'), VSIZE('čaj'), VSIZE(100), VSIZE(123), "
                                   "VSIZE(-1), VSIZE(0), VSIZE(hiredate) FROM emp WHERE empno = 7839"
                                << "3,4,2,3,3,1,7";
+        // DUMP shows the bytes Oracle keeps: NUMBER in base 100 with an exponent byte (negative
+        // numbers complemented and ended by 102), a literal as CHAR (96), a column as VARCHAR2
+        // (1), a DATE column in 7 bytes (12), a computed date in 8 (13).
+        QTest::newRow("dump numbers")
+            << "SELECT DUMP(1), DUMP(-1), DUMP(0), DUMP(1234), DUMP(0.5), DUMP(-1234.5), "
+               "DUMP(sal) FROM emp WHERE empno = 7839"
+            << "Typ=2 Len=2: 193,2,Typ=2 Len=3: 62,100,102,Typ=2 Len=1: 128,Typ=2 Len=3: "
+               "194,13,35,Typ=2 Len=2: 192,51,Typ=2 Len=5: 61,89,67,51,102,Typ=2 Len=2: 194,51";
+        QTest::newRow("dump text")
+            << "SELECT DUMP('abc'), DUMP(ename), DUMP('čaj', 1016), DUMP('abcdef', 8, 2, 3), "
+               "DUMP('ab', 17), DUMP(ename || '') FROM emp WHERE empno = 7839"
+            << "Typ=96 Len=3: 97,98,99,Typ=1 Len=4: 75,73,78,71,Typ=96 Len=4 "
+               "CharacterSet=AL32UTF8: c4,8d,61,6a,Typ=96 Len=6: 142,143,144,Typ=96 Len=2: "
+               "a,b,Typ=1 Len=4: 75,73,78,71";
+        QTest::newRow("dump dates")
+            << "SELECT DUMP(hiredate), DUMP(hiredate + 1), DUMP(DATE '2020-01-01'), DUMP(NULL) "
+               "FROM emp WHERE empno = 7839"
+            << "Typ=12 Len=7: 119,181,11,17,1,1,1,Typ=13 Len=8: 189,7,11,18,0,0,0,0,Typ=13 "
+               "Len=8: 228,7,1,1,0,0,0,0,NULL";
+        // STANDARD_HASH digests the text's bytes (the digests of "abc" that the SHA and MD5
+        // standards publish).
+        QTest::newRow("standard hash")
+            << "SELECT STANDARD_HASH('abc'), STANDARD_HASH('abc', 'MD5'), STANDARD_HASH('abc', "
+               "'SHA256') FROM dual"
+            << "A9993E364706816ABA3E25717850C26C9CD0D89D,900150983CD24FB0D6963F7D28E17F72,"
+               "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD";
         QTest::newRow("regexp occurrences and groups")
             << "SELECT REGEXP_COUNT('banana', 'an'), REGEXP_SUBSTR('a1b22c333', '[0-9]+', 1, 2), "
                "REGEXP_INSTR('banana', 'an', 1, 2, 1), REGEXP_SUBSTR('john@x.org', "
@@ -1007,6 +1033,13 @@ private slots:
         QTest::newRow("exists as a value")
             << "SELECT ename, EXISTS (SELECT 1 FROM emp x WHERE x.mgr = e.empno) FROM emp e"
             << "ORA-00936: missing expression";
+        // Bytes the engine does not keep as Oracle does are not shown or digested.
+        QTest::newRow("dump of a timestamp") << "SELECT DUMP(SYSTIMESTAMP) FROM dual"
+                                             << "is not offered by the embedded engine";
+        QTest::newRow("hash of a number") << "SELECT STANDARD_HASH(sal) FROM emp"
+                                          << "is not offered by the embedded engine";
+        QTest::newRow("hash method") << "SELECT STANDARD_HASH('abc', 'SHA3') FROM dual"
+                                     << "STANDARD_HASH takes the methods";
         // A lateral view's columns are its own; a name both sides have needs its qualifier.
         QTest::newRow("lateral column unknown")
             << "SELECT v.nosuch FROM dept d CROSS APPLY (SELECT ename FROM emp e WHERE e.deptno = "

@@ -128,6 +128,8 @@ void rewriteRatioToReport(std::vector<Token> &tokens);
 void rewriteNullsTreatment(std::vector<Token> &tokens);
 // INTERVAL '…' unit [TO unit] literals as the engine's BM_INTERVAL call.
 void rewriteIntervalLiterals(std::vector<Token> &tokens);
+// DUMP and STANDARD_HASH as the engine's own calls, given the value's Oracle type.
+void rewriteValueDumps(std::vector<Token> &tokens, const DialectContext &context);
 // LATERAL inline views and CROSS APPLY / OUTER APPLY as JSON arrays of the view's rows, made
 // for each row before them and spread out again.
 void rewriteLateralViews(std::vector<Token> &tokens, const DialectContext &context);

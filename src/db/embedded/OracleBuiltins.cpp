@@ -7,7 +7,7 @@ namespace bm::db {
 
 bool isOracleBuiltinNotOffered(std::string_view upperName) {
     // Sorted, for the search.
-    static constexpr std::array<std::string_view, 58> kNames = {"APPROX_COUNT_DISTINCT",
+    static constexpr std::array<std::string_view, 56> kNames = {"APPROX_COUNT_DISTINCT",
                                                                 "ASCIISTR",
                                                                 "BIN_TO_NUM",
                                                                 "CARDINALITY",
@@ -20,7 +20,6 @@ bool isOracleBuiltinNotOffered(std::string_view upperName) {
                                                                 "COVAR_SAMP",
                                                                 "DECOMPOSE",
                                                                 "DEREF",
-                                                                "DUMP",
                                                                 "EXTRACTVALUE",
                                                                 "FROM_TZ",
                                                                 "JSON_ARRAY",
@@ -51,7 +50,6 @@ bool isOracleBuiltinNotOffered(std::string_view upperName) {
                                                                 "REGR_SLOPE",
                                                                 "ROWIDTOCHAR",
                                                                 "SCN_TO_TIMESTAMP",
-                                                                "STANDARD_HASH",
                                                                 "STATS_MODE",
                                                                 "SYS_EXTRACT_UTC",
                                                                 "SYS_XMLAGG",

@@ -421,6 +421,7 @@ std::string translateStatement(std::vector<Token> tokens, const DialectContext &
     checkOracleSyntax(tokens);
     checkResultTypes(tokens, context);
     rewriteNvlOfOneType(tokens, context);
+    rewriteValueDumps(tokens, context);
     // The names a definition gives are stored as Oracle stores unquoted names: in capitals, so
     // that the dictionary, the schema tree and the headings show them as Oracle would. Names
     // are matched without regard to case, so files made with small letters keep working.

@@ -351,6 +351,7 @@ void registerOracleFunctions(sqlite3 *db, const SessionFormats *formats) {
     registerWindowValues(db);
     registerIntervalFunctions(db);
     registerRecursionFunctions(db);
+    registerValueBytesFunctions(db);
     for (int n = 2; n <= 3; ++n) {
         sqlite3_create_function(db, "LPAD", n, flags, nullptr, guarded<lpadFunction>, nullptr,
                                 nullptr);

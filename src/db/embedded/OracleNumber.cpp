@@ -289,6 +289,28 @@ std::string OracleNumber::digitsText(bool leadingZero) const {
     return out;
 }
 
+std::string OracleNumber::oracleBytes() const {
+    if (coefficient_ == 0)
+        return std::string(1, static_cast<char>(128));
+    const std::string digits = wholeDigits(coefficient_);
+    const auto pairOf = [](int power) { return power >= 0 ? power / 2 : (power - 1) / 2; };
+    // Pairs of digits by their power of a hundred, from the first significant one down.
+    const int top = pairOf(magnitude()), bottom = pairOf(exponent_);
+    const auto digitAt = [&](int power) {
+        const int index = magnitude() - power;
+        return index >= 0 && index < static_cast<int>(digits.size()) ? digits[index] - '0' : 0;
+    };
+    const bool negative = coefficient_ < 0;
+    std::string bytes(1, static_cast<char>(negative ? 62 - top : 193 + top));
+    for (int pair = top; pair >= bottom; --pair) {
+        const int value = digitAt(2 * pair + 1) * 10 + digitAt(2 * pair);
+        bytes += static_cast<char>(negative ? 101 - value : value + 1);
+    }
+    if (negative && top - bottom + 1 < 20)
+        bytes += static_cast<char>(102);
+    return bytes;
+}
+
 // Oracle's text for a number: plain digits while they fit in 64 characters (as TO_CHAR's TM
 // does), else the scientific form.
 std::string OracleNumber::fitted(std::string plain) const {

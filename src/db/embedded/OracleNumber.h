@@ -61,6 +61,10 @@ public:
     std::string text() const;
     // Oracle's TO_CHAR text without a format: as text(), but no 0 before the point.
     std::string oracleText() const;
+    // The bytes Oracle keeps the number in (as DUMP shows them): an exponent byte for powers
+    // of a hundred, then a byte for each pair of digits; a negative number's bytes are the
+    // complements, ended by 102 when it has fewer than 20 pairs. Zero is the one byte 128.
+    std::string oracleBytes() const;
 
     OracleNumber operator-() const;
     friend OracleNumber operator+(const OracleNumber &a, const OracleNumber &b);

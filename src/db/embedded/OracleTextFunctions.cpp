@@ -384,8 +384,8 @@ void soundexFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
     resultText(ctx, out);
 }
 
-// VSIZE(expr): the bytes Oracle keeps the value in: text in UTF-8, a DATE in 7, a NUMBER as
-// an exponent byte and a byte for each two digits (and one more for a negative number).
+// VSIZE(expr): the bytes Oracle keeps the value in: text in UTF-8, a DATE in 7, a NUMBER in
+// its own form.
 void vsizeFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
     if (isNullish(argv[0])) {
         sqlite3_result_null(ctx);
@@ -393,18 +393,8 @@ void vsizeFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
     }
     const int type = sqlite3_value_type(argv[0]);
     if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
-        const auto n = numberArgument(argv[0]);
-        if (n->isZero()) {
-            sqlite3_result_int(ctx, 1);
-            return;
-        }
-        // Base-100 digits from the first significant pair to the last.
-        const int top = n->magnitude() >= 0 ? n->magnitude() / 2 : (n->magnitude() - 1) / 2;
-        const int lowest = n->magnitude() - n->significantDigits() + 1;
-        const int bottom = lowest >= 0 ? lowest / 2 : (lowest - 1) / 2;
-        const bool negative = text(argv[0]).front() == '-';
-        const int pairs = top - bottom + 1;
-        sqlite3_result_int(ctx, 1 + pairs + (negative && pairs < 20 ? 1 : 0));
+        sqlite3_result_int64(ctx,
+                             static_cast<long long>(numberArgument(argv[0])->oracleBytes().size()));
         return;
     }
     const std::string value = text(argv[0]);
