@@ -181,6 +181,12 @@ private slots:
             << "SELECT TIMESTAMP '2024-01-02 03:04:05.5' - TIMESTAMP '2024-01-01 00:00:00.25', "
                "TIMESTAMP '2024-01-01 00:00:00.25' + INTERVAL '1.5' SECOND FROM dual"
             << "+000000001 03:04:05.250000000,2024-01-01 00:00:01.750000000";
+        // A time with a zone is a timestamp though it has no fraction: moved, it keeps its zone;
+        // two are compared in UTC.
+        QTest::newRow("timestamps with a zone")
+            << "SELECT TIMESTAMP '2020-01-01 10:00:00 -05:00' + INTERVAL '1' HOUR, TIMESTAMP "
+               "'2020-01-01 10:00:00 -05:00' - TIMESTAMP '2020-01-01 10:00:00 +00:00' FROM dual"
+            << "2020-01-01 11:00:00.000000 -05:00,+000000000 05:00:00.000000000";
         QTest::newRow("numbers to intervals")
             << "SELECT NUMTODSINTERVAL(1.5, 'DAY'), NUMTOYMINTERVAL(1.5, 'year'), "
                "NUMTODSINTERVAL(100, 'MINUTE') FROM dual"
@@ -306,6 +312,9 @@ private slots:
             << "ORA-30081";
         QTest::newRow("unit of a number interval") << "SELECT NUMTODSINTERVAL(1, 'YEAR') FROM dual"
                                                    << "ORA-01760: illegal argument for function";
+        QTest::newRow("zone by its region")
+            << "SELECT TIMESTAMP '2020-01-01 10:00:00 US/Pacific' FROM dual"
+            << "are not offered by the embedded engine";
         QTest::newRow("zone of a date") << "SELECT TO_CHAR(SYSDATE, 'TZH') FROM dual"
                                         << "ORA-01821: date format not recognized";
         // Oracle's intervals have at most nine digits of days or years: longer text is none.

@@ -92,8 +92,11 @@ std::optional<Instant> instantOf(sqlite3_value *v) {
     const long long seconds = daysFromCivil(date->year, date->month, date->day) * 86400LL +
                               date->hour * 3600LL + date->minute * 60LL + date->second;
     instant.nanos = static_cast<__int128>(seconds) * kNanosPerSecond;
-    if (const std::size_t zone = zoneSuffixLength(text))
+    // A time with a zone is a timestamp, with or without a fraction of a second.
+    if (const std::size_t zone = zoneSuffixLength(text)) {
         instant.zone = std::string(text.substr(text.size() - zone + 1));
+        instant.timestamp = true;
+    }
     if (text.size() - zoneSuffixLength(text) > 20) {
         instant.timestamp = true;
         __int128 fraction = 0;

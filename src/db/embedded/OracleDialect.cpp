@@ -496,6 +496,14 @@ std::string translateStatement(std::vector<Token> tokens, const DialectContext &
                 ++lit;
             if (lit < tokens.size() && tokens[lit].kind == TokenKind::String) {
                 const std::string value = unquote(tokens[lit]);
+                // A time zone by its region's name (US/Pacific) needs the zone database.
+                if (t.is("TIMESTAMP") &&
+                    value.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") !=
+                        std::string::npos)
+                    throw AppError(kErrStatementRejected, "Brindlemark embedded engine",
+                                   "Time zones named by their region (" + value +
+                                       ") are not offered by the embedded engine; give the "
+                                       "offset from UTC (+01:00) or use an Oracle database.");
                 const bool dateOnly = t.is("DATE") && value.size() == 10;
                 tokens[lit] = {TokenKind::String,
                                quoteString(dateOnly ? value + " 00:00:00" : value)};
