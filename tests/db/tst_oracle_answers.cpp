@@ -1049,6 +1049,13 @@ private slots:
             << "SELECT deptno FROM dept d CROSS APPLY (SELECT deptno FROM emp e WHERE e.deptno = "
                "d.deptno) v"
             << "ORA-00918: column ambiguously defined";
+        QTest::newRow("lateral over no table") << "SELECT * FROM dept d, LATERAL (SELECT * FROM)"
+                                               << "ORA-00903: invalid table name";
+        QTest::newRow("lateral alias after AS")
+            << "SELECT v.a FROM dept d OUTER APPLY (SELECT 1 a FROM dual) AS v"
+            << "ORA-00933: SQL command not properly ended";
+        QTest::newRow("apply outside FROM") << "CROSS APPLY (SELECT 1 FROM dual)"
+                                            << "ORA-00900: invalid SQL statement";
         QTest::newRow("apply of a collection")
             << "SELECT * FROM dept d CROSS APPLY TABLE(sys.odcinumberlist(1, 2))"
             << "CROSS APPLY of a table or a collection is not offered";

@@ -154,6 +154,8 @@ std::vector<std::string> viewColumns(const std::vector<Token> &t, std::size_t op
     if (from >= query.size())
         refuseStatement("ORA-00923: FROM keyword not found where expected");
     const FromClause clause = readFrom(query, from, query.size());
+    if (clause.sources.empty())
+        refuseStatement("ORA-00903: invalid table name");
     // The columns of one source of the view, for its *.
     const auto columnsOfSource = [&](const Source &source) {
         std::vector<std::string> columns;
@@ -211,15 +213,17 @@ struct Lateral {
     bool outerApply = false, crossApply = false;
 };
 
-// The first LATERAL view or APPLY in the statement; false when there is none.
-bool findLateral(const std::vector<Token> &t, Lateral &found) {
-    for (std::size_t i = 0; i < t.size(); ++i) {
+// The first LATERAL view or APPLY in the statement from token start on; false when there is
+// none.
+bool findLateral(const std::vector<Token> &t, std::size_t start, Lateral &found) {
+    for (std::size_t i = start; i < t.size(); ++i) {
         if (t[i].kind != TokenKind::Word)
             continue;
         const std::size_t next = significantFrom(t, i + 1);
         if (next >= t.size())
             return false;
         if ((t[i].is("CROSS") || t[i].is("OUTER")) && t[next].is("APPLY")) {
+            found = {};
             found.keyword = i;
             found.apply = next;
             found.crossApply = t[i].is("CROSS");
@@ -243,11 +247,15 @@ bool findLateral(const std::vector<Token> &t, Lateral &found) {
     return false;
 }
 
-// Rewrites the first lateral view of the statement; false when there is none.
-bool rewriteFirstLateral(std::vector<Token> &t, const DialectContext &context, int number) {
-    Lateral lateral;
-    if (!findLateral(t, lateral))
-        return false;
+// The query level a lateral view is a source of: its SELECT and FROM, where its sources end,
+// and the view among them; false when the view stands outside a FROM clause (then it is no
+// view, and the statement is answered as the words stand).
+struct LateralLevel {
+    std::size_t select = 0, from = 0, end = 0;
+    FromClause clause;
+    Source self;
+};
+bool levelOf(const std::vector<Token> &t, const Lateral &lateral, LateralLevel &level) {
     // The query level the view is a source of: its SELECT, FROM and end.
     std::size_t levelStart = 0, levelEnd = t.size();
     for (std::size_t j = lateral.keyword, depth = 0; j-- > 0;) {
@@ -268,19 +276,38 @@ bool rewriteFirstLateral(std::vector<Token> &t, const DialectContext &context, i
             from = j;
     }
     if (from >= t.size())
-        notOffered("A LATERAL or APPLY inline view outside a query's FROM clause");
+        return false;
     std::size_t end = lateral.close + 1;
     for (int depth = 0; end < levelEnd; ++end) {
         depth += t[end].isOp("(") ? 1 : t[end].isOp(")") ? -1 : 0;
         if (depth == 0 && isAnyWord(t[end], {"UNION", "INTERSECT", "MINUS", "EXCEPT"}))
             break;
     }
-    const FromClause clause = readFrom(t, from, end);
-    const auto self = std::find_if(clause.sources.begin(), clause.sources.end(),
+    level.clause = readFrom(t, from, end);
+    const auto self = std::find_if(level.clause.sources.begin(), level.clause.sources.end(),
                                    [&](const Source &s) { return s.first == lateral.open; });
-    if (self == clause.sources.end())
-        notOffered("A LATERAL or APPLY inline view outside a query's FROM clause");
-    const std::size_t aliasAt = self->aliasAt;
+    if (self == level.clause.sources.end())
+        return false;
+    level.select = select;
+    level.from = from;
+    level.end = end;
+    level.self = *self;
+    return true;
+}
+
+// Rewrites the first lateral view of the statement; false when there is none.
+bool rewriteFirstLateral(std::vector<Token> &t, const DialectContext &context, int number) {
+    Lateral lateral;
+    LateralLevel level;
+    for (std::size_t start = 0;; start = lateral.open + 1) {
+        if (!findLateral(t, start, lateral))
+            return false;
+        if (levelOf(t, lateral, level))
+            break;
+    }
+    const std::size_t select = level.select, from = level.from, end = level.end;
+    const FromClause &clause = level.clause;
+    const std::size_t aliasAt = level.self.aliasAt;
     if (aliasAt < t.size() && significantBefore(t, aliasAt) < t.size() &&
         t[significantBefore(t, aliasAt)].is("AS"))
         refuseStatement("ORA-00933: SQL command not properly ended");
