@@ -22,7 +22,7 @@ inline void createBenchTable(const std::string &path, int rows = kBenchRows) {
                     std::to_string(rows) +
                     ") INSERT INTO BENCH SELECT n, n % 1000, n * 1.25, "
                     "CASE WHEN n % 5 = 0 THEN NULL ELSE n / 7.0 END, 'name ' || n, "
-                    "printf('C%05d', n % 99999), CASE WHEN n % 3 = 0 THEN NULL ELSE "
+                    "'C' || LPAD(MOD(n, 99999), 5, '0'), CASE WHEN n % 3 = 0 THEN NULL ELSE "
                     "'note for row ' || n END, n % 2 FROM c");
 }
 

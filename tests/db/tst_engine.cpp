@@ -8,6 +8,7 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sqlite3.h>
 
 using namespace bm::db;
 
@@ -182,22 +183,41 @@ private slots:
     // this crosses page and chunk boundaries of the column store.
     void largeResultsReadBackExactly() {
         const std::string path = dbPath("large.db");
+        // Written with SQLite itself: texts past Oracle's 4,000 bytes are what the column store
+        // must carry here.
+        const auto textOf = [](std::size_t n) {
+            return n % 10007 == 5 ? std::string(100000 + n, 'x')
+                                  : std::string(n % 37, 'a') + std::to_string(n);
+        };
+        {
+            sqlite3 *db = nullptr;
+            QCOMPARE(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(db, "CREATE TABLE BIG (N INTEGER, S TEXT); BEGIN", nullptr,
+                                  nullptr, nullptr),
+                     SQLITE_OK);
+            sqlite3_stmt *insert = nullptr;
+            QCOMPARE(sqlite3_prepare_v2(db, "INSERT INTO BIG VALUES (?, ?)", -1, &insert, nullptr),
+                     SQLITE_OK);
+            for (std::size_t n = 0; n < 50000; ++n) {
+                const std::string text = textOf(n);
+                sqlite3_bind_int64(insert, 1, static_cast<sqlite3_int64>(n));
+                if (n % 7 == 0)
+                    sqlite3_bind_null(insert, 2);
+                else
+                    sqlite3_bind_text(insert, 2, text.data(), int(text.size()), SQLITE_TRANSIENT);
+                QCOMPARE(sqlite3_step(insert), SQLITE_DONE);
+                sqlite3_reset(insert);
+            }
+            sqlite3_finalize(insert);
+            QCOMPARE(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(db);
+        }
         EmbeddedSession session("file:" + path + "?mode=rwc", "SCOTT");
-        session.execute("CREATE TABLE BIG (N INTEGER, S TEXT)");
-        session.execute("WITH RECURSIVE c(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM c "
-                        "WHERE n < 49999) INSERT INTO BIG SELECT n, CASE WHEN n % 7 = 0 THEN NULL "
-                        "WHEN n % 10007 = 5 THEN printf('%.*c', 100000 + n, 'x') "
-                        "ELSE substr(printf('%.*c', 40, 'a'), 1, n % 37) || n END FROM c");
         auto rs = session.query("SELECT N, S FROM BIG ORDER BY N", 0);
         QCOMPARE(rs->recordCount(), std::size_t(50000));
         for (std::size_t n = 0; n < 50000; ++n) {
-            QString expected;
-            if (n % 7 == 0)
-                expected = "<null>";
-            else if (n % 10007 == 5)
-                expected = QString(int(100000 + n), 'x');
-            else
-                expected = QString(int(n % 37), 'a') + QString::number(n);
+            const QString expected =
+                n % 7 == 0 ? QString("<null>") : QString::fromStdString(textOf(n));
             if (cellText(*rs, n, 1) != expected)
                 QFAIL(qPrintable(QString("row %1 differs").arg(n)));
             QCOMPARE(cellText(*rs, n, 0), QString::number(n));

@@ -413,6 +413,9 @@ private slots:
         // DUMP shows the bytes Oracle keeps: NUMBER in base 100 with an exponent byte (negative
         // numbers complemented and ended by 102), a literal as CHAR (96), a column as VARCHAR2
         // (1), a DATE column in 7 bytes (12), a computed date in 8 (13).
+        // CHAR stays a type.
+        QTest::newRow("char as a type") << "SELECT CAST('ab' AS CHAR(3)) || '|' FROM dual"
+                                        << "ab |";
         QTest::newRow("dump numbers")
             << "SELECT DUMP(1), DUMP(-1), DUMP(0), DUMP(1234), DUMP(0.5), DUMP(-1234.5), "
                "DUMP(sal) FROM emp WHERE empno = 7839"
@@ -1049,6 +1052,17 @@ private slots:
             << "SELECT deptno FROM dept d CROSS APPLY (SELECT deptno FROM emp e WHERE e.deptno = "
                "d.deptno) v"
             << "ORA-00918: column ambiguously defined";
+        // SQLite's own functions are names Oracle does not know.
+        for (const char *call : {"json_extract('{\"a\":1}', '$.a')", "printf('%d', 5)",
+                                 "datetime('now')", "strftime('%Y', 'now')", "hex('a')", "char(65)",
+                                 "random()", "substring('abc', 1, 2)", "date('now')"}) {
+            const QString sql = QString("SELECT %1 FROM dual").arg(call);
+            const QString name = QString(call).section('(', 0, 0).toUpper();
+            QTest::newRow(qPrintable("sqlite's " + name))
+                << sql << "ORA-00904: \"" + name + "\": invalid identifier";
+        }
+        QTest::newRow("sqlite's json_each in FROM") << "SELECT * FROM json_each('[1,2]')"
+                                                    << "ORA-00904: \"JSON_EACH\"";
         QTest::newRow("lateral over no table") << "SELECT * FROM dept d, LATERAL (SELECT * FROM)"
                                                << "ORA-00903: invalid table name";
         QTest::newRow("lateral alias after AS")

@@ -58,10 +58,75 @@ void checkCaseTypes(const std::vector<Token> &tokens) {
     }
 }
 
+// SQLite's own functions that Oracle does not have (dates as text, JSON by path, formatting):
+// a call of one in the user's statement names nothing Oracle knows. (The engine's rewrites
+// call some of them after this check.)
+bool isSqliteOnlyFunction(const Token &t) {
+    static constexpr std::string_view kNames[] = {"CEILING",
+                                                  "CHAR",
+                                                  "CONCAT_WS",
+                                                  "DATE",
+                                                  "DATETIME",
+                                                  "DEGREES",
+                                                  "FORMAT",
+                                                  "GLOB",
+                                                  "HEX",
+                                                  "JSON",
+                                                  "JSON_ARRAY_LENGTH",
+                                                  "JSON_EACH",
+                                                  "JSON_EXTRACT",
+                                                  "JSON_GROUP_ARRAY",
+                                                  "JSON_GROUP_OBJECT",
+                                                  "JSON_INSERT",
+                                                  "JSON_PATCH",
+                                                  "JSON_QUOTE",
+                                                  "JSON_REMOVE",
+                                                  "JSON_REPLACE",
+                                                  "JSON_SET",
+                                                  "JSON_TREE",
+                                                  "JSON_TYPE",
+                                                  "JSON_VALID",
+                                                  "LOG10",
+                                                  "LOG2",
+                                                  "OCTET_LENGTH",
+                                                  "PI",
+                                                  "POW",
+                                                  "PRINTF",
+                                                  "RADIANS",
+                                                  "RANDOM",
+                                                  "STRFTIME",
+                                                  "STRING_AGG",
+                                                  "SUBSTRING",
+                                                  "TIME",
+                                                  "TIMEDIFF",
+                                                  "TOTAL",
+                                                  "UNHEX",
+                                                  "UNICODE"};
+    static_assert(std::is_sorted(std::begin(kNames), std::end(kNames)));
+    return t.kind == TokenKind::Word &&
+           std::binary_search(std::begin(kNames), std::end(kNames), upperAscii(t.text));
+}
+
 } // namespace
 
 void checkOracleSyntax(const std::vector<Token> &tokens) {
     checkCaseTypes(tokens);
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        if (!isSqliteOnlyFunction(tokens[i]))
+            continue;
+        const std::size_t open = significantFrom(tokens, i + 1);
+        const std::size_t before = significantBefore(tokens, i);
+        // Not a call (a column named DATE), a member of a package, or a type (CHAR(3) after
+        // a column's name or CAST's AS).
+        if (open >= tokens.size() || !tokens[open].isOp("(") ||
+            (before < tokens.size() &&
+             (tokens[before].isOp(".") || tokens[before].is("AS") ||
+              tokens[before].kind == TokenKind::QuotedName ||
+              (tokens[before].kind == TokenKind::Word && !isReservedWord(tokens[before])))))
+            continue;
+        throw AppError(kErrStatementRejected, kSource,
+                       "ORA-00904: \"" + upperAscii(tokens[i].text) + "\": invalid identifier");
+    }
     // One flag per open parenthesis: whether the level is inside its FROM clause.
     std::vector<bool> inFrom{false};
     for (std::size_t i = 0; i < tokens.size(); ++i) {
