@@ -19,7 +19,9 @@ class tst_database : public QObject {
         const QString path = env.file(name);
         bm::db::EmbeddedSession session("file:" + path.toStdString() + "?mode=rwc", "SCOTT");
         session.execute("CREATE TABLE T (ID INTEGER, NAME TEXT)");
-        session.execute("INSERT INTO T VALUES (1, 'one'), (2, NULL), (3, 'three')");
+        session.execute("INSERT INTO T VALUES (1, 'one')");
+        session.execute("INSERT INTO T VALUES (2, NULL)");
+        session.execute("INSERT INTO T VALUES (3, 'three')");
         return path;
     }
 

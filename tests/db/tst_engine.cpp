@@ -8,6 +8,7 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cstdio>
 #include <sqlite3.h>
 
 using namespace bm::db;
@@ -36,11 +37,12 @@ class tst_engine : public QObject {
     // A file with a small table of numbers, texts and nulls.
     std::string smallDatabase() {
         const std::string path = dbPath("small.db");
+        std::remove(path.c_str());
         EmbeddedSession session("file:" + path + "?mode=rwc", "SCOTT");
-        session.execute("DROP TABLE IF EXISTS T");
         session.execute("CREATE TABLE T (ID INTEGER, NAME VARCHAR2(10), AMOUNT NUMBER(7,2))");
-        session.execute("INSERT INTO T VALUES (1, '  padded  ', 2.5), (2, NULL, 3.0), (3, '', "
-                        "NULL)");
+        session.execute("INSERT INTO T VALUES (1, '  padded  ', 2.5)");
+        session.execute("INSERT INTO T VALUES (2, NULL, 3.0)");
+        session.execute("INSERT INTO T VALUES (3, '', NULL)");
         return path;
     }
 
@@ -238,8 +240,8 @@ private slots:
         QTest::newRow("syntax") << "SELEC 1" << bm::kErrStatementRejected << "syntax error";
         QTest::newRow("constraint")
             << "INSERT INTO T (ID, AMOUNT) VALUES (9, -1) " << bm::kErrStatementRejected << "";
-        QTest::newRow("two statements")
-            << "SELECT 1; SELECT 2" << bm::kErrStatementRejected << "one statement";
+        QTest::newRow("two statements") << "SELECT 1 FROM dual; SELECT 2 FROM dual"
+                                        << bm::kErrStatementRejected << "one statement";
         QTest::newRow("empty") << "  " << bm::kErrStatementRejected << "empty";
     }
     void rejectedStatementsAndOtherFailures() {
@@ -249,8 +251,7 @@ private slots:
         const std::string path = smallDatabase();
         {
             EmbeddedSession setup(path, "SCOTT");
-            setup.execute("CREATE TABLE IF NOT EXISTS C (ID INTEGER, AMOUNT NUMBER CHECK "
-                          "(AMOUNT >= 0))");
+            setup.execute("CREATE TABLE C (ID INTEGER, AMOUNT NUMBER CHECK (AMOUNT >= 0))");
         }
         EmbeddedSession session(path, "SCOTT");
         const std::string text = sql.replace("INTO T", "INTO C").toStdString();

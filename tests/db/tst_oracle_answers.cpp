@@ -413,6 +413,14 @@ private slots:
         // DUMP shows the bytes Oracle keeps: NUMBER in base 100 with an exponent byte (negative
         // numbers complemented and ended by 102), a literal as CHAR (96), a column as VARCHAR2
         // (1), a DATE column in 7 bytes (12), a computed date in 8 (13).
+        // 0x41 is the number 0 with the alias X41, as Oracle reads it.
+        QTest::newRow("zero and an alias") << "SELECT 0x41 FROM dual"
+                                           << "0";
+        // Oracle's own IS forms and a grouped query without aggregates stay.
+        QTest::newRow("is forms and grouping")
+            << "SELECT COUNT(*) FROM (SELECT job FROM emp WHERE comm IS NOT NULL AND mgr IS NOT "
+               "NULL GROUP BY job)"
+            << "1";
         // CHAR stays a type.
         QTest::newRow("char as a type") << "SELECT CAST('ab' AS CHAR(3)) || '|' FROM dual"
                                         << "ab |";
@@ -1052,6 +1060,41 @@ private slots:
             << "SELECT deptno FROM dept d CROSS APPLY (SELECT deptno FROM emp e WHERE e.deptno = "
                "d.deptno) v"
             << "ORA-00918: column ambiguously defined";
+        // SQLite's own syntax, refused as Oracle refuses it.
+        const struct {
+            const char *name, *sql, *message;
+        } sqliteSyntax[] = {
+            {"select without from", "SELECT 1", "ORA-00923"},
+            {"percent as modulo", "SELECT 7 % 3 FROM dual", "ORA-00911: invalid character"},
+            {"limit", "SELECT ename FROM emp LIMIT 2", "ORA-00933"},
+            {"with recursive", "WITH RECURSIVE c(n) AS (SELECT 1 FROM dual) SELECT n FROM c",
+             "ORA-00905"},
+            {"double equals", "SELECT ename FROM emp WHERE empno == 7839", "ORA-00936"},
+            {"backquoted name", "SELECT `ename` FROM emp", "ORA-00911"},
+            {"bracketed name", "SELECT [ename] FROM emp", "ORA-00911"},
+            {"insert or replace", "INSERT OR REPLACE INTO dept VALUES (50, 'X', 'Y')",
+             "ORA-00925: missing INTO keyword"},
+            {"replace into", "REPLACE INTO dept VALUES (60, 'X', 'Y')", "ORA-00900"},
+            {"upsert", "INSERT INTO dept VALUES (10, 'X', 'Y') ON CONFLICT DO NOTHING",
+             "ORA-00933"},
+            {"several rows of values", "INSERT INTO dept VALUES (70, 'A', 'B'), (71, 'C', 'D')",
+             "ORA-00933"},
+            {"if not exists", "CREATE TABLE IF NOT EXISTS zz (a NUMBER)", "ORA-00922"},
+            {"if exists", "DROP TABLE IF EXISTS dept", "ORA-00933"},
+            {"autoincrement", "CREATE TABLE yy (a INTEGER PRIMARY KEY AUTOINCREMENT)", "ORA-00907"},
+            {"without rowid", "CREATE TABLE xx (a NUMBER PRIMARY KEY) WITHOUT ROWID", "ORA-00922"},
+            {"glob", "SELECT ename FROM emp WHERE ename GLOB 'K*'", "ORA-00920"},
+            {"isnull", "SELECT ename FROM emp WHERE comm ISNULL", "ORA-00920"},
+            {"is a value", "SELECT ename FROM emp WHERE ename IS 'KING'", "ORA-00908"},
+            {"is not distinct from", "SELECT ename FROM emp WHERE ename IS NOT DISTINCT FROM 'X'",
+             "ORA-00908"},
+            {"json arrow", "SELECT '{\"a\":1}' -> '$.a' FROM dual", "ORA-00936"},
+            {"named window", "SELECT SUM(sal) OVER w FROM emp WINDOW w AS (PARTITION BY deptno)",
+             "ORA-00906"},
+            {"grouped without aggregates", "SELECT ename FROM emp GROUP BY deptno",
+             "ORA-00979: not a GROUP BY expression"}};
+        for (const auto &[name, sql, message] : sqliteSyntax)
+            QTest::newRow(name) << sql << message;
         // SQLite's own functions are names Oracle does not know.
         for (const char *call : {"json_extract('{\"a\":1}', '$.a')", "printf('%d', 5)",
                                  "datetime('now')", "strftime('%Y', 'now')", "hex('a')", "char(65)",

@@ -67,8 +67,8 @@ private slots:
         session = std::make_unique<bm::db::EmbeddedSession>(
             "file:" + env.file("grid.db").toStdString() + "?mode=rwc", "SCOTT");
         session->execute("CREATE TABLE T (N INTEGER, NAME TEXT, NOTE TEXT)");
-        session->execute("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE "
-                         "n < 250) INSERT INTO T SELECT n, CASE WHEN n % 10 = 0 THEN NULL ELSE "
+        session->execute("INSERT INTO T WITH c (n) AS (SELECT 1 FROM dual UNION ALL SELECT n + 1 "
+                         "FROM c WHERE n < 250) SELECT n, CASE WHEN MOD(n, 10) = 0 THEN NULL ELSE "
                          "'  name ' || n || '  ' END, CASE n WHEN 77 THEN 'the longest note "
                          "of all' WHEN 78 THEN 'as long note as other' ELSE 'x' END FROM c");
     }
@@ -139,8 +139,9 @@ private slots:
 
     void nonAsciiLongestByCharacters() {
         frmQuery window;
-        window.Load_Recordset_Into_Grid(query("SELECT 'ééééé' AS V UNION ALL SELECT 'abcdefg'"),
-                                        window.grdResults);
+        window.Load_Recordset_Into_Grid(
+            query("SELECT 'ééééé' AS V FROM dual UNION ALL SELECT 'abcdefg' FROM dual"),
+            window.grdResults);
         const QFontMetrics metrics(window.font());
         // Ten bytes but five characters: the seven-character text is the longest.
         QCOMPARE(window.grdResults->ColWidth(1),
@@ -251,7 +252,7 @@ private slots:
     // text is never shown as NULL. Copy with Headings adds the heading line.
     void nullsAndCopying() {
         frmQuery window;
-        window.Load_Recordset_Into_Grid(query("SELECT 1 AS A, NULL AS B, 'x' AS C"),
+        window.Load_Recordset_Into_Grid(query("SELECT 1 AS A, NULL AS B, 'x' AS C FROM dual"),
                                         window.grdResults);
         ResultGrid *grid = window.grdResults;
         QAbstractItemModel *model = grid->model();
@@ -273,8 +274,8 @@ private slots:
     // tooltip holds it whole.
     void longValuesAreCapped() {
         frmQuery window;
-        window.Load_Recordset_Into_Grid(query("SELECT RPAD('x', 4000, 'y') AS V, 'short' AS S"),
-                                        window.grdResults);
+        window.Load_Recordset_Into_Grid(
+            query("SELECT RPAD('x', 4000, 'y') AS V, 'short' AS S FROM dual"), window.grdResults);
         const QFontMetrics metrics(window.font());
         const int extra = bm::twipsToPixels(400);
         QCOMPARE(window.grdResults->ColWidth(1),

@@ -49,8 +49,9 @@ void checkGrouping(const std::vector<Token> &tokens, const std::vector<Item> &it
     }
     if (select == std::string::npos || from == std::string::npos || !context.columnsOf)
         return;
-    // Nothing to check, and no schema to read, without an aggregate in the select list.
-    bool aggregates = false;
+    // Nothing to check, and no schema to read, without GROUP BY or an aggregate in the select
+    // list.
+    bool aggregates = group != std::string::npos;
     for (std::size_t t = items[select].first; t < items[from].first && !aggregates; ++t)
         aggregates = tokens[t].kind == TokenKind::Word && isAggregateName(tokens[t]);
     if (!aggregates)

@@ -95,6 +95,9 @@ std::string itemText(const std::vector<Token> &tokens, const std::vector<Item> &
 // Refuses what Oracle's syntax does not allow though SQLite's does (names over 128 bytes, AS
 // before a table's alias).
 void checkOracleSyntax(const std::vector<Token> &tokens);
+// Refuses SQLite's own syntax (%, LIMIT, INSERT OR REPLACE, IF NOT EXISTS, SELECT without
+// FROM, …) with the error Oracle gives for it.
+void checkSqliteSyntax(const std::vector<Token> &tokens);
 
 // CREATE TABLE and CREATE INDEX without the storage clauses Oracle's scripts carry
 // (TABLESPACE, STORAGE (…), ORGANIZATION INDEX, USING INDEX …): they change nothing a query sees.

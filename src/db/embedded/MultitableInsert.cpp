@@ -54,11 +54,14 @@ bool planMultitableInsert(const std::vector<Token> &tokens, MultitableInsertPlan
             }
             if (then >= query)
                 refuseStatement("ORA-00905: missing keyword");
-            const std::string c = "(" + textOf(tokens, start, then) + ")";
-            condition = c + " IS TRUE";
+            // Written as Oracle reads it (no IS TRUE there): a condition that is false or
+            // unknown counts as not met.
+            const std::string c =
+                "(CASE WHEN " + textOf(tokens, start, then) + " THEN 1 ELSE 0 END)";
+            condition = c + " = 1";
             if (first)
                 for (const std::string &before : conditions)
-                    condition += " AND " + before + " IS NOT TRUE";
+                    condition += " AND " + before + " = 0";
             conditions.push_back(c);
             i = significantFrom(tokens, then + 1);
             continue;
@@ -66,7 +69,7 @@ bool planMultitableInsert(const std::vector<Token> &tokens, MultitableInsertPlan
         if (tokens[i].is("ELSE")) {
             condition.clear();
             for (const std::string &c : conditions)
-                condition += (condition.empty() ? "" : " AND ") + c + " IS NOT TRUE";
+                condition += (condition.empty() ? "" : " AND ") + c + " = 0";
             i = significantFrom(tokens, i + 1);
             continue;
         }

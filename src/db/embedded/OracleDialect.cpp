@@ -417,6 +417,18 @@ std::string translateStatement(std::vector<Token> tokens, const DialectContext &
             tokens[i] = {TokenKind::Word, ":" + tokens[i + 1].text, tokens[i].offset};
             tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(i) + 1);
         }
+    // 0x41 is the number 0 and the alias X41 to Oracle, not SQLite's hexadecimal 65; x'41' a
+    // name and a literal, not SQLite's bytes.
+    for (std::size_t i = 0; i + 1 < tokens.size(); ++i)
+        if (((tokens[i].kind == TokenKind::Number && tokens[i].text == "0" &&
+              tokens[i + 1].kind == TokenKind::Word) ||
+             (tokens[i].kind == TokenKind::Word &&
+              (tokens[i].text == "x" || tokens[i].text == "X") &&
+              tokens[i + 1].kind == TokenKind::String)) &&
+            (tokens[i + 1].text[0] == 'x' || tokens[i + 1].text[0] == 'X' ||
+             tokens[i + 1].kind == TokenKind::String))
+            tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                          Token{TokenKind::Space, " ", tokens[i + 1].offset});
     checkNumberLiterals(tokens);
     checkOracleSyntax(tokens);
     checkResultTypes(tokens, context);
