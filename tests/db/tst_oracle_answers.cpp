@@ -1092,7 +1092,23 @@ private slots:
             {"named window", "SELECT SUM(sal) OVER w FROM emp WINDOW w AS (PARTITION BY deptno)",
              "ORA-00906"},
             {"grouped without aggregates", "SELECT ename FROM emp GROUP BY deptno",
-             "ORA-00979: not a GROUP BY expression"}};
+             "ORA-00979: not a GROUP BY expression"},
+            {"double quotes are a name", "SELECT ename FROM emp WHERE ename = \"KING\"",
+             "ORA-00904"},
+            {"temporary table", "CREATE TEMP TABLE tt (a NUMBER)", "ORA-00901"},
+            {"bare analyze", "ANALYZE", "ORA-01490"},
+            {"reindex", "REINDEX", "ORA-00900"},
+            {"explain query plan", "EXPLAIN QUERY PLAN SELECT * FROM emp", "ORA-00905"},
+            {"release", "RELEASE sp1", "ORA-00900"},
+            {"default values", "INSERT INTO bonus DEFAULT VALUES", "ORA-00926"},
+            {"update or ignore", "UPDATE OR IGNORE dept SET loc = 'X'", "ORA-00971"},
+            {"update from", "UPDATE dept SET loc = e.ename FROM emp e WHERE e.deptno = dept.deptno",
+             "ORA-00933"},
+            {"indexed by", "SELECT ename FROM emp INDEXED BY pk_emp", "ORA-00933"},
+            {"sqlite's rowid name", "SELECT _rowid_ FROM emp", "ORA-00911"},
+            {"empty in list", "SELECT 1 FROM dual WHERE 1 IN ()", "ORA-00936"},
+            {"true is a name", "SELECT true FROM dual", "ORA-00904: \"TRUE\""},
+            {"current_time is a name", "SELECT CURRENT_TIME FROM dual", "ORA-00904"}};
         for (const auto &[name, sql, message] : sqliteSyntax)
             QTest::newRow(name) << sql << message;
         // SQLite's own functions are names Oracle does not know.

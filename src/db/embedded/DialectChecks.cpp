@@ -109,8 +109,9 @@ bool isSqliteOnlyFunction(const Token &t) {
 
 } // namespace
 
-void checkOracleSyntax(const std::vector<Token> &tokens) {
-    checkSqliteSyntax(tokens);
+void checkOracleSyntax(const std::vector<Token> &tokens, bool engineStatement) {
+    if (!engineStatement)
+        checkSqliteSyntax(tokens);
     checkCaseTypes(tokens);
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         if (!isSqliteOnlyFunction(tokens[i]))

@@ -94,7 +94,7 @@ std::string itemText(const std::vector<Token> &tokens, const std::vector<Item> &
 
 // Refuses what Oracle's syntax does not allow though SQLite's does (names over 128 bytes, AS
 // before a table's alias).
-void checkOracleSyntax(const std::vector<Token> &tokens);
+void checkOracleSyntax(const std::vector<Token> &tokens, bool engineStatement = false);
 // Refuses SQLite's own syntax (%, LIMIT, INSERT OR REPLACE, IF NOT EXISTS, SELECT without
 // FROM, …) with the error Oracle gives for it.
 void checkSqliteSyntax(const std::vector<Token> &tokens);

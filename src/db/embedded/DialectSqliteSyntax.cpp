@@ -56,8 +56,19 @@ void checkSqliteSyntax(const std::vector<Token> &t) {
     const std::size_t first = significantFrom(t, 0);
     if (first >= t.size())
         return;
-    if (t[first].is("REPLACE"))
+    if (isAnyWord(t[first], {"REPLACE", "REINDEX", "RELEASE"}))
         refuseStatement("ORA-00900: invalid SQL statement");
+    const std::size_t second = significantFrom(t, first + 1);
+    const Token *secondWord = second < t.size() ? &t[second] : nullptr;
+    if (t[first].is("CREATE") && secondWord && isAnyWord(*secondWord, {"TEMP", "TEMPORARY"}))
+        refuseStatement("ORA-00901: invalid CREATE command");
+    if (t[first].is("ANALYZE") &&
+        !(secondWord && isAnyWord(*secondWord, {"TABLE", "INDEX", "CLUSTER"})))
+        refuseStatement("ORA-01490: invalid ANALYZE command");
+    if (t[first].is("EXPLAIN") && !(secondWord && secondWord->is("PLAN")))
+        refuseStatement("ORA-00905: missing keyword");
+    if (t[first].is("UPDATE") && secondWord && secondWord->is("OR"))
+        refuseStatement("ORA-00971: missing SET keyword");
     const bool comment = t[first].is("COMMENT");
     const bool create = t[first].is("CREATE") || t[first].is("ALTER");
     for (std::size_t i = first; i < t.size(); ++i) {
@@ -78,6 +89,20 @@ void checkSqliteSyntax(const std::vector<Token> &t) {
         }
         if (k.kind != TokenKind::Word)
             continue;
+        // Oracle's names begin with a letter (SQLite's _rowid_ does not).
+        if (k.text[0] == '_')
+            refuseStatement("ORA-00911: invalid character");
+        if (k.is("IN") && after && after->isOp("(")) {
+            const std::size_t close = significantFrom(t, next + 1);
+            if (close < t.size() && t[close].isOp(")"))
+                refuseStatement("ORA-00936: missing expression");
+        }
+        // INSERT … DEFAULT VALUES; a table's INDEXED BY and NOT INDEXED; UPDATE … FROM.
+        if (k.is("DEFAULT") && after && after->is("VALUES") && t[first].is("INSERT"))
+            refuseStatement("ORA-00926: missing VALUES keyword");
+        if ((k.is("INDEXED") && after && after->is("BY")) ||
+            (k.is("NOT") && after && after->is("INDEXED")))
+            refuseStatement("ORA-00933: SQL command not properly ended");
         if (k.is("LIMIT") && after &&
             (after->kind == TokenKind::Number || after->text.starts_with(":")))
             refuseStatement("ORA-00933: SQL command not properly ended");
@@ -127,6 +152,13 @@ void checkSqliteSyntax(const std::vector<Token> &t) {
         if (k.is("OVER") && after && !after->isOp("("))
             refuseStatement("ORA-00906: missing left parenthesis");
     }
+    int depth = 0;
+    if (t[first].is("UPDATE"))
+        for (std::size_t i = first; i < t.size(); ++i) {
+            depth += t[i].isOp("(") ? 1 : t[i].isOp(")") ? -1 : 0;
+            if (depth == 0 && t[i].is("FROM"))
+                refuseStatement("ORA-00933: SQL command not properly ended");
+        }
     checkSelectsHaveFrom(t);
 }
 

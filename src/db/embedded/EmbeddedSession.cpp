@@ -219,6 +219,10 @@ EmbeddedSession::EmbeddedSession(const std::string &location, std::string userNa
     // The schema cannot be written to directly, whatever a statement tries.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    // "KING" is a name to Oracle, never a text: SQLite must not take a name it cannot find for
+    // a literal.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_set_authorizer(db_, &EmbeddedSession::authorize, this);
     registerOracleFunctions(db_, &formats_);
     registerColumnFitFunction(db_, &formats_);
@@ -677,6 +681,11 @@ const std::string &EmbeddedSession::translated(std::string_view sql,
         if (known->schemaVersion == TranslationCache::kAnySchema ||
             known->schemaVersion == schemaVersion())
             return known->text;
+    // The engine's own statements are not kept: the same text from the user is checked anew.
+    if (context_.engineStatement) {
+        engineTranslation_ = translateStatement(tokens, context_);
+        return engineTranslation_;
+    }
     const long long version = schemaVersion();
     consultedSchema_ = false;
     std::string text = translateStatement(tokens, context_);
@@ -850,6 +859,11 @@ std::int64_t EmbeddedSession::runMerge(const std::vector<Token> &tokens) {
             bound = std::string(last->value(0).value_or("0"));
     }
     std::int64_t rows = 0;
+    context_.engineStatement = true;
+    struct Restore {
+        DialectContext &context;
+        ~Restore() { context.engineStatement = false; }
+    } restore{context_};
     if (!plan.update.empty())
         rows += executeRead(plan.update, nullptr);
     if (!plan.insert.empty())

@@ -134,6 +134,7 @@ private:
     SessionFormats formats_;
     bool consultedSchema_ = false; // the translation under way read a table's columns
     sqlite3_stmt *schemaVersionQuery_ = nullptr;
+    std::string engineTranslation_; // the last of the engine's own statements, translated
     std::unique_ptr<Dictionary> dictionary_;
     std::unique_ptr<Sequences> sequences_;
     std::unique_ptr<TableChanges> tableChanges_;

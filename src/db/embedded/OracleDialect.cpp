@@ -430,7 +430,7 @@ std::string translateStatement(std::vector<Token> tokens, const DialectContext &
             tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(i) + 1,
                           Token{TokenKind::Space, " ", tokens[i + 1].offset});
     checkNumberLiterals(tokens);
-    checkOracleSyntax(tokens);
+    checkOracleSyntax(tokens, context.engineStatement);
     checkResultTypes(tokens, context);
     rewriteNvlOfOneType(tokens, context);
     rewriteValueDumps(tokens, context);
@@ -533,6 +533,9 @@ std::string translateStatement(std::vector<Token> tokens, const DialectContext &
         const bool call = next < tokens.size() && tokens[next].isOp("(");
         if (t.text.find_first_of("#$") != std::string::npos) {
             t = {TokenKind::QuotedName, quoteName(t.text)};
+        } else if (!qualified && !call && (t.is("TRUE") || t.is("FALSE") || t.is("CURRENT_TIME"))) {
+            // Names to Oracle 19c, not SQLite's values: a column of the name, or ORA-00904.
+            t = {TokenKind::QuotedName, quoteName(upperAscii(t.text)), t.offset};
         } else if (!qualified && !call && t.is("USER")) {
             t = {TokenKind::String, quoteString(upperAscii(context.userName))};
         } else if (!qualified && !call && (t.is("SYSDATE") || t.is("CURRENT_DATE"))) {

@@ -39,6 +39,9 @@ struct DialectContext {
     // The session's date and number formats (which literals read as dates); none for the
     // engine's defaults.
     const SessionFormats *formats = nullptr;
+    // A statement the engine wrote to carry out one of the user's (MERGE's UPDATE … FROM):
+    // SQLite's own forms in it are the engine's to use.
+    bool engineStatement = false;
 };
 
 // Raises kErrStatementRejected for an Oracle construct the engine recognises but cannot run.
