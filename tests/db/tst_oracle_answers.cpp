@@ -410,6 +410,30 @@ private slots:
         QTest::newRow("vsize") << "SELECT VSIZE('abc'), VSIZE('čaj'), VSIZE(100), VSIZE(123), "
                                   "VSIZE(-1), VSIZE(0), VSIZE(hiredate) FROM emp WHERE empno = 7839"
                                << "3,4,2,3,3,1,7";
+        // CAST to a date reads the text as TO_DATE does (SQLite's cast kept the year alone).
+        QTest::newRow("cast to dates")
+            << "SELECT CAST('2020-01-01' AS DATE), CAST('2020-01-01 10:11:12' AS TIMESTAMP), "
+               "CAST(hiredate AS DATE) FROM emp WHERE empno = 7839"
+            << "2020-01-01 00:00:00,2020-01-01 10:11:12.000000000,1981-11-17 00:00:00";
+        // Statistical aggregates by their definitions (sample variance from n-1, 0 for VARIANCE
+        // and STDDEV of one row, none for the _SAMP forms), shown to 15 digits.
+        QTest::newRow("variances and deviations")
+            << "SELECT VARIANCE(sal), VAR_SAMP(sal), VAR_POP(sal), STDDEV(sal), STDDEV_SAMP(sal), "
+               "STDDEV_POP(sal), MEDIAN(sal) FROM emp"
+            << "1398313.87362637,1398313.87362637,1298434.31122449,1182.50322351627,"
+               "1182.50322351627,1139.48861829528,1550";
+        QTest::newRow("statistics of one row")
+            << "SELECT VARIANCE(sal), VAR_SAMP(sal), STDDEV(sal), STDDEV_SAMP(sal), MEDIAN(sal) "
+               "FROM emp WHERE empno = 7839"
+            << "0,(null),0,(null),5000";
+        QTest::newRow("statistics by group and window")
+            << "SELECT deptno, MEDIAN(sal), STDDEV(sal) FROM emp GROUP BY deptno ORDER BY deptno"
+            << "10,2450,1893.62967164473|20,2975,1123.33209693305|30,1375,668.331255192114";
+        QTest::newRow("variance over a moving window")
+            << "SELECT VARIANCE(sal) OVER (ORDER BY empno ROWS BETWEEN 1 PRECEDING AND CURRENT "
+               "ROW), MEDIAN(sal) OVER (PARTITION BY deptno) FROM emp WHERE deptno = 10 ORDER BY "
+               "empno"
+            << "0,2450|3251250,2450|6845000,2450";
         // DUMP shows the bytes Oracle keeps: NUMBER in base 100 with an exponent byte (negative
         // numbers complemented and ended by 102), a literal as CHAR (96), a column as VARCHAR2
         // (1), a DATE column in 7 bytes (12), a computed date in 8 (13).

@@ -186,6 +186,7 @@ void rewriteMultiplication(const std::vector<Item> &items, Insertions &edits) {
 // CAST(x AS NUMBER(p, s)), INTEGER and the like round as Oracle's NUMBER does (SQLite's cast
 // truncates, or keeps the fraction), and CAST(x AS CHAR(n)) pads: the cast becomes
 // BM_FIT(x, 'type', ''), the rule a column of that type applies to what is written to it.
+// CAST to DATE or TIMESTAMP becomes TO_DATE or TO_TIMESTAMP of the value.
 void rewriteNumberCasts(std::vector<Token> &tokens) {
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         CallParts cast;
@@ -193,6 +194,17 @@ void rewriteNumberCasts(std::vector<Token> &tokens) {
             continue;
         const std::size_t as = cast.keyword, close = cast.close;
         const std::size_t typeWord = significantFrom(tokens, as + 1);
+        // To a date or timestamp: read as TO_DATE and TO_TIMESTAMP read a value (text by the
+        // session's format), not as SQLite's numeric cast, which keeps the year alone.
+        if (typeWord < close && (tokens[typeWord].is("DATE") || tokens[typeWord].is("TIMESTAMP"))) {
+            if (mentionsWord(std::vector<Token>(tokens.begin() + std::ptrdiff_t(typeWord),
+                                                tokens.begin() + std::ptrdiff_t(close)),
+                             {"ZONE"}))
+                notOffered("CAST to a TIMESTAMP WITH TIME ZONE");
+            tokens[i].text = tokens[typeWord].is("DATE") ? "TO_DATE" : "TO_TIMESTAMP";
+            blankTokens(tokens, as, close);
+            continue;
+        }
         bool fitted = false;
         for (std::string_view word : {"NUMBER"sv, "NUMERIC"sv, "DECIMAL"sv, "DEC"sv, "INTEGER"sv,
                                       "INT"sv, "SMALLINT"sv, "CHAR"sv, "NCHAR"sv, "CHARACTER"sv})

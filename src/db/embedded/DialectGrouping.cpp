@@ -9,8 +9,9 @@
 namespace bm::db::dialect {
 
 bool isAggregateName(const Token &t) {
-    for (const char *name : {"COUNT", "SUM", "AVG", "MIN", "MAX", "STDDEV", "VARIANCE", "MEDIAN",
-                             "LISTAGG", "BM_LISTAGG", "BM_KEEP"})
+    for (const char *name :
+         {"COUNT", "SUM", "AVG", "MIN", "MAX", "STDDEV", "STDDEV_SAMP", "STDDEV_POP", "VARIANCE",
+          "VAR_SAMP", "VAR_POP", "MEDIAN", "LISTAGG", "BM_LISTAGG", "BM_KEEP"})
         if (t.is(name))
             return true;
     return false;

@@ -147,6 +147,7 @@ void checkResultTypes(const std::vector<Token> &tokens, const DialectContext &co
 void rewriteNvlOfOneType(std::vector<Token> &tokens, const DialectContext &context);
 
 // CAST to a number type rounds as Oracle's NUMBER does; done on the tokens.
+// CAST to DATE or TIMESTAMP reads the value as TO_DATE and TO_TIMESTAMP do.
 void rewriteNumberCasts(std::vector<Token> &tokens);
 
 // A date-like text literal compared with a column is read as a date when the column holds one.

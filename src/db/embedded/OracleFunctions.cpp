@@ -352,6 +352,7 @@ void registerOracleFunctions(sqlite3 *db, const SessionFormats *formats) {
     registerIntervalFunctions(db);
     registerRecursionFunctions(db);
     registerValueBytesFunctions(db);
+    registerStatisticAggregates(db);
     for (int n = 2; n <= 3; ++n) {
         sqlite3_create_function(db, "LPAD", n, flags, nullptr, guarded<lpadFunction>, nullptr,
                                 nullptr);

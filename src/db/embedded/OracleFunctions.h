@@ -37,6 +37,8 @@ void registerOrderedAggregates(sqlite3 *db);
 void registerWindowValues(sqlite3 *db);
 // INTERVAL literals, NUMTODSINTERVAL and NUMTOYMINTERVAL.
 void registerIntervalFunctions(sqlite3 *db);
+// VARIANCE, VAR_SAMP, VAR_POP, STDDEV, STDDEV_SAMP, STDDEV_POP and MEDIAN, also analytic.
+void registerStatisticAggregates(sqlite3 *db);
 // BM_DUMP and BM_STANDARD_HASH, which the dialect makes of DUMP and STANDARD_HASH.
 void registerValueBytesFunctions(sqlite3 *db);
 // The cycle path and SEARCH order key of recursive WITH queries.

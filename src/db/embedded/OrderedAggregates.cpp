@@ -12,12 +12,12 @@
 // of the rows whose keys rank first (options F) or last (L) in the keys' order.
 
 #include "db/embedded/FunctionGuard.h"
+#include "db/embedded/Moments.h"
 #include "db/embedded/OracleFunctions.h"
 #include "db/embedded/SqlNumbers.h"
 #include "db/embedded/SqlValues.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -310,20 +310,13 @@ void keepValue(sqlite3_context *ctx) {
             return;
         }
         // Oracle's VARIANCE and STDDEV are of a sample: 0 for one row.
-        if (numbers.size() == 1) {
-            sqlite3_result_int(ctx, 0);
-            return;
-        }
-        OracleNumber squares = OracleNumber::whole(0);
+        Moments moments;
         for (const OracleNumber &n : numbers)
-            squares = squares + (n - mean) * (n - mean);
-        const OracleNumber variance = OracleNumber::divide(
-            squares, OracleNumber::whole(static_cast<long long>(numbers.size()) - 1));
+            moments.add(n);
         if (function == "VARIANCE")
-            resultNumber(ctx, variance);
+            resultNumber(ctx, *moments.variance(Moments::Kind::Oracle));
         else
-            resultNumber(ctx, OracleNumber::fromDouble(std::sqrt(std::stod(variance.text())))
-                                  .value_or(OracleNumber::whole(0)));
+            resultBinaryNumber(ctx, *moments.deviation(Moments::Kind::Oracle));
     } catch (const std::exception &e) {
         sqlite3_result_error(ctx, e.what(), -1);
     }
