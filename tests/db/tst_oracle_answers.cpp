@@ -410,6 +410,14 @@ private slots:
         QTest::newRow("vsize") << "SELECT VSIZE('abc'), VSIZE('čaj'), VSIZE(100), VSIZE(123), "
                                   "VSIZE(-1), VSIZE(0), VSIZE(hiredate) FROM emp WHERE empno = 7839"
                                << "3,4,2,3,3,1,7";
+        // The byte forms count UTF-8 bytes; a character SUBSTRB cuts becomes blanks.
+        QTest::newRow("byte functions")
+            << "SELECT LENGTHB('čaj'), SUBSTRB('čaj', 1, 2), '[' || SUBSTRB('čaj', 1, 1) || ']', "
+               "'[' || SUBSTRB('čaj', 2, 2) || ']', INSTRB('čaj', 'a'), INSTR('čaj', 'a') FROM dual"
+            << "4,č,[ ],[ a],3,2";
+        QTest::newRow("unistr") << "SELECT UNISTR('\\010d'), UNISTR('a\\\\b'), "
+                                   "LENGTHB(UNISTR('\\D83D\\DE00')) FROM dual"
+                                << "č,a\\b,4";
         // CAST to a date reads the text as TO_DATE does (SQLite's cast kept the year alone).
         QTest::newRow("cast to dates")
             << "SELECT CAST('2020-01-01' AS DATE), CAST('2020-01-01 10:11:12' AS TIMESTAMP), "

@@ -7,7 +7,7 @@ namespace bm::db {
 
 bool isOracleBuiltinNotOffered(std::string_view upperName) {
     // Sorted, for the search.
-    static constexpr std::array<std::string_view, 56> kNames = {"APPROX_COUNT_DISTINCT",
+    static constexpr std::array<std::string_view, 55> kNames = {"APPROX_COUNT_DISTINCT",
                                                                 "ASCIISTR",
                                                                 "BIN_TO_NUM",
                                                                 "CARDINALITY",
@@ -58,7 +58,6 @@ bool isOracleBuiltinNotOffered(std::string_view upperName) {
                                                                 "TO_NCLOB",
                                                                 "TREAT",
                                                                 "TZ_OFFSET",
-                                                                "UNISTR",
                                                                 "XMLAGG",
                                                                 "XMLELEMENT",
                                                                 "XMLFOREST",

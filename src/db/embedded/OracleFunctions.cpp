@@ -4,6 +4,7 @@
 #include "db/embedded/OracleDates.h"
 #include "db/embedded/OracleNumber.h"
 #include "db/embedded/SqlValues.h"
+#include "db/embedded/Utf8Text.h"
 #include "sql/SqlTokenizer.h"
 
 #include <algorithm>
@@ -27,25 +28,6 @@ void resultValueOrNull(sqlite3_context *ctx, sqlite3_value *v) {
         sqlite3_result_null(ctx);
     else
         sqlite3_result_value(ctx, v);
-}
-
-// Splits UTF-8 text into characters.
-std::vector<std::string_view> characters(std::string_view text) {
-    std::vector<std::string_view> chars;
-    for (std::size_t i = 0; i < text.size();) {
-        std::size_t len = 1;
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0xF0)
-            len = 4;
-        else if (c >= 0xE0)
-            len = 3;
-        else if (c >= 0xC0)
-            len = 2;
-        len = std::min(len, text.size() - i);
-        chars.push_back(text.substr(i, len));
-        i += len;
-    }
-    return chars;
 }
 
 // The longest text a VARCHAR2 holds, and so the widest LPAD or RPAD result.
@@ -308,14 +290,16 @@ OracleColumnType oracleColumnType(const std::string &declared) {
 
 // SUBSTR as Oracle counts: characters from 1, a start of 0 taken as 1, a negative start
 // counted from the end; a length below 1, or nothing left, gives null.
-void substrFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
+// SUBSTR counts characters, SUBSTRB bytes: a character SUBSTRB cuts is given as blanks, one for
+// each of its bytes taken, so that the result is as many bytes as asked.
+template <bool Bytes> void substrFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
     for (int i = 0; i < argc; ++i) {
         if (isNullish(argv[i])) {
             sqlite3_result_null(ctx);
             return;
         }
     }
-    const auto chars = characters(textOf(argv[0]));
+    const auto chars = unitsOf<Bytes>(textOf(argv[0]));
     const auto size = static_cast<long long>(chars.size());
     long long start = static_cast<long long>(std::trunc(sqlite3_value_double(argv[1])));
     if (start == 0)
@@ -338,6 +322,20 @@ void substrFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
     std::string result;
     for (long long i = start - 1; i < start - 1 + length; ++i)
         result += chars[static_cast<std::size_t>(i)];
+    if (Bytes) {
+        // Bytes of a character begun before the start, or ended after the end.
+        std::size_t k = 0;
+        while (k < result.size() && (static_cast<unsigned char>(result[k]) & 0xC0) == 0x80)
+            result[k++] = ' ';
+        for (std::size_t lead = result.size(); lead-- > k;) {
+            const auto c = static_cast<unsigned char>(result[lead]);
+            if ((c & 0xC0) == 0x80)
+                continue;
+            if (lead + utf8Length(c) > result.size())
+                std::fill(result.begin() + std::ptrdiff_t(lead), result.end(), ' ');
+            break;
+        }
+    }
     sqlite3_result_text(ctx, result.data(), static_cast<int>(result.size()), SQLITE_TRANSIENT);
 }
 
@@ -362,8 +360,11 @@ void registerOracleFunctions(sqlite3 *db, const SessionFormats *formats) {
     sqlite3_create_function(db, "DECODE", -1, flags, nullptr, guarded<decodeFunction>, nullptr,
                             nullptr);
     for (int n = 2; n <= 3; ++n)
-        sqlite3_create_function(db, "SUBSTR", n, flags, nullptr, guarded<substrFunction>, nullptr,
-                                nullptr);
+        sqlite3_create_function(db, "SUBSTRB", n, flags, nullptr, guarded<substrFunction<true>>,
+                                nullptr, nullptr);
+    for (int n = 2; n <= 3; ++n)
+        sqlite3_create_function(db, "SUBSTR", n, flags, nullptr, guarded<substrFunction<false>>,
+                                nullptr, nullptr);
     sqlite3_create_function(db, "NVL", 2, flags, nullptr, guarded<nvlFunction>, nullptr, nullptr);
     sqlite3_create_function(db, "NVL2", 3, flags, nullptr, guarded<nvl2Function>, nullptr, nullptr);
     sqlite3_create_function(db, "BM_CONNECT_BY_LOOP", 0, SQLITE_UTF8, nullptr,

@@ -7,6 +7,7 @@
 #include "db/embedded/OracleFunctions.h"
 #include "db/embedded/SqlNumbers.h"
 #include "db/embedded/SqlValues.h"
+#include "db/embedded/Utf8Text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,22 +30,6 @@ bool anyNull(int argc, sqlite3_value **argv) {
 
 std::string text(sqlite3_value *v) {
     return std::string(textOf(v));
-}
-
-// UTF-8 text as characters.
-std::vector<std::string> chars(const std::string &s) {
-    std::vector<std::string> out;
-    for (std::size_t i = 0; i < s.size();) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        const std::size_t len = std::min<std::size_t>(c >= 0xF0   ? 4
-                                                      : c >= 0xE0 ? 3
-                                                      : c >= 0xC0 ? 2
-                                                                  : 1,
-                                                      s.size() - i);
-        out.push_back(s.substr(i, len));
-        i += len;
-    }
-    return out;
 }
 
 // A number argument: false (with Oracle's error set) for text that is no number.
@@ -131,13 +116,15 @@ void leastFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
 
 // INSTR(text, sought [, start [, occurrence]]): a negative start searches backwards from that
 // many characters before the end.
-void instrFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
+// INSTR counts characters, INSTRB bytes.
+template <bool Bytes> void instrFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
     if (anyNull(argc, argv)) {
         sqlite3_result_null(ctx);
         return;
     }
-    const auto hay = chars(text(argv[0]));
-    const auto needle = chars(text(argv[1]));
+    const std::string hayText = text(argv[0]), needleText = text(argv[1]);
+    const auto hay = unitsOf<Bytes>(hayText);
+    const auto needle = unitsOf<Bytes>(needleText);
     const long long start = argc > 2 ? static_cast<long long>(sqlite3_value_double(argv[2])) : 1;
     const long long occurrence =
         argc > 3 ? static_cast<long long>(sqlite3_value_double(argv[3])) : 1;
@@ -329,10 +316,11 @@ void translateFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
         sqlite3_result_null(ctx);
         return;
     }
-    const auto from = chars(text(argv[1]));
-    const auto to = chars(text(argv[2]));
+    const std::string fromText = text(argv[1]), toText = text(argv[2]), source = text(argv[0]);
+    const auto from = characters(fromText);
+    const auto to = characters(toText);
     std::string out;
-    for (const std::string &c : chars(text(argv[0]))) {
+    for (const std::string_view c : characters(source)) {
         const auto it = std::find(from.begin(), from.end(), c);
         if (it == from.end())
             out += c;
@@ -384,6 +372,81 @@ void soundexFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
     resultText(ctx, out);
 }
 
+// LENGTHB(text): its bytes.
+void lengthbFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
+    if (isNullish(argv[0]))
+        sqlite3_result_null(ctx);
+    else
+        sqlite3_result_int64(ctx, static_cast<long long>(text(argv[0]).size()));
+}
+
+// UNISTR(text): \xxxx as the UTF-16 unit of those hexadecimal digits (two for a character past
+// the first plane), \\ as one backslash; the rest as it is.
+void unistrFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
+    if (isNullish(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const std::string in = text(argv[0]);
+    const auto bad = [] {
+        throw std::runtime_error(
+            "ORA-30186: '\\' must be followed by four hexadecimal characters or another '\\'");
+    };
+    const auto unitAt = [&](std::size_t at) {
+        if (at + 5 > in.size())
+            bad();
+        unsigned long unit = 0;
+        for (std::size_t k = at + 1; k < at + 5; ++k) {
+            const char c = in[k];
+            const int digit = c >= '0' && c <= '9'   ? c - '0'
+                              : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                              : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                     : -1;
+            if (digit < 0)
+                bad();
+            unit = unit * 16 + static_cast<unsigned long>(digit);
+        }
+        return unit;
+    };
+    std::string out;
+    for (std::size_t i = 0; i < in.size();) {
+        if (in[i] != '\\') {
+            out += in[i++];
+            continue;
+        }
+        if (i + 1 < in.size() && in[i + 1] == '\\') {
+            out += '\\';
+            i += 2;
+            continue;
+        }
+        unsigned long point = unitAt(i);
+        i += 5;
+        if (point >= 0xD800 && point < 0xDC00 && i < in.size() && in[i] == '\\') {
+            const unsigned long low = unitAt(i);
+            if (low >= 0xDC00 && low < 0xE000) {
+                point = 0x10000 + ((point - 0xD800) << 10) + (low - 0xDC00);
+                i += 5;
+            }
+        }
+        if (point < 0x80) {
+            out += static_cast<char>(point);
+        } else if (point < 0x800) {
+            out += static_cast<char>(0xC0 | (point >> 6));
+            out += static_cast<char>(0x80 | (point & 0x3F));
+        } else if (point < 0x10000) {
+            out += static_cast<char>(0xE0 | (point >> 12));
+            out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (point & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (point >> 18));
+            out += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (point & 0x3F));
+        }
+    }
+    resultText(ctx, out);
+}
+
 // VSIZE(expr): the bytes Oracle keeps the value in: text in UTF-8, a DATE in 7, a NUMBER in
 // its own form.
 void vsizeFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
@@ -418,7 +481,11 @@ void registerOracleTextFunctions(sqlite3 *db) {
     add("GREATEST", -1, guarded<greatestFunction>);
     add("LEAST", -1, guarded<leastFunction>);
     for (int n = 2; n <= 4; ++n)
-        add("INSTR", n, guarded<instrFunction>);
+        add("INSTR", n, guarded<instrFunction<false>>);
+    for (int n = 2; n <= 4; ++n)
+        add("INSTRB", n, guarded<instrFunction<true>>);
+    add("LENGTHB", 1, guarded<lengthbFunction>);
+    add("UNISTR", 1, guarded<unistrFunction>);
     add("INITCAP", 1, guarded<caseFunction<CaseChange::Initial>>);
     add("UPPER", 1, guarded<caseFunction<CaseChange::Upper>>);
     add("LOWER", 1, guarded<caseFunction<CaseChange::Lower>>);

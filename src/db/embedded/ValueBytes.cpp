@@ -10,6 +10,7 @@
 #include "db/embedded/OracleFunctions.h"
 #include "db/embedded/SqlNumbers.h"
 #include "db/embedded/SqlValues.h"
+#include "db/embedded/Utf8Text.h"
 
 #include <openssl/evp.h>
 
@@ -48,7 +49,7 @@ std::string utf16Bytes(std::string_view text) {
     std::string out;
     for (std::size_t i = 0; i < text.size();) {
         const auto c = static_cast<unsigned char>(text[i]);
-        const int length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        const auto length = static_cast<int>(utf8Length(c));
         unsigned long point = length == 1   ? c
                               : length == 2 ? c & 0x1Fu
                               : length == 3 ? c & 0x0Fu

@@ -1,0 +1,40 @@
+#pragma once
+
+// Text as the engine keeps it (UTF-8, the database character set AL32UTF8) split into Oracle's
+// units: characters for LENGTH, SUBSTR and INSTR; bytes for LENGTHB, SUBSTRB and INSTRB.
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+namespace bm::db {
+
+// The length of the character whose first byte is lead (a stray byte counts as one).
+inline std::size_t utf8Length(unsigned char lead) {
+    return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+}
+
+inline std::vector<std::string_view> characters(std::string_view text) {
+    std::vector<std::string_view> chars;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t len =
+            std::min(utf8Length(static_cast<unsigned char>(text[i])), text.size() - i);
+        chars.push_back(text.substr(i, len));
+        i += len;
+    }
+    return chars;
+}
+
+inline std::vector<std::string_view> bytesOf(std::string_view text) {
+    std::vector<std::string_view> bytes;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        bytes.push_back(text.substr(i, 1));
+    return bytes;
+}
+
+// Units of either kind.
+template <bool Bytes> std::vector<std::string_view> unitsOf(std::string_view text) {
+    return Bytes ? bytesOf(text) : characters(text);
+}
+
+} // namespace bm::db
