@@ -410,6 +410,13 @@ private slots:
         QTest::newRow("vsize") << "SELECT VSIZE('abc'), VSIZE('čaj'), VSIZE(100), VSIZE(123), "
                                   "VSIZE(-1), VSIZE(0), VSIZE(hiredate) FROM emp WHERE empno = 7839"
                                << "3,4,2,3,3,1,7";
+        // SYS_CONTEXT's USERENV: the session's user and schema, the database by its file's name;
+        // an application context never set is null.
+        QTest::newRow("sys_context")
+            << "SELECT SYS_CONTEXT('USERENV', 'SESSION_USER'), SYS_CONTEXT('userenv', "
+               "'current_schema', 3), SYS_CONTEXT('USERENV', 'DB_NAME'), SYS_CONTEXT('MYCTX', "
+               "'X') FROM dual"
+            << "SCOTT,SCO,ANSWERS,(null)";
         // The byte forms count UTF-8 bytes; a character SUBSTRB cuts becomes blanks.
         QTest::newRow("byte functions")
             << "SELECT LENGTHB('čaj'), SUBSTRB('čaj', 1, 2), '[' || SUBSTRB('čaj', 1, 1) || ']', "
@@ -1076,6 +1083,8 @@ private slots:
         QTest::newRow("exists as a value")
             << "SELECT ename, EXISTS (SELECT 1 FROM emp x WHERE x.mgr = e.empno) FROM emp e"
             << "ORA-00936: missing expression";
+        QTest::newRow("userenv parameter") << "SELECT SYS_CONTEXT('USERENV', 'NOPE') FROM dual"
+                                           << "ORA-02003: invalid USERENV parameter";
         // Bytes the engine does not keep as Oracle does are not shown or digested.
         QTest::newRow("dump of a timestamp") << "SELECT DUMP(SYSTIMESTAMP) FROM dual"
                                              << "is not offered by the embedded engine";

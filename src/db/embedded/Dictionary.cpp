@@ -100,18 +100,6 @@ bool sameNames(const std::vector<std::string> &a, const std::vector<std::string>
     return true;
 }
 
-std::string osUser() {
-    if (const passwd *pw = getpwuid(getuid()))
-        return pw->pw_name;
-    return "unknown";
-}
-
-std::string hostName() {
-    char name[256] = {};
-    gethostname(name, sizeof name - 1);
-    return name;
-}
-
 std::string address(int sid) {
     char text[32];
     std::snprintf(text, sizeof text, "%016llX", 0x00007F5A00001000ULL + 0x100ULL * sid);

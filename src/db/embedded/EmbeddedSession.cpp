@@ -231,6 +231,8 @@ EmbeddedSession::EmbeddedSession(const std::string &location, std::string userNa
     context_.columnsOf = [this](const std::string &table) { return columnsOf(table); };
     context_.declaredTypesOf = [this](const std::string &table) { return declaredTypesOf(table); };
     sid_ = registerSession(userName_);
+    environment_ = {upperAscii(userName_), databaseNameOf(location), sid_, &formats_};
+    registerSysContext(db_, &environment_);
     dictionary_ = std::make_unique<Dictionary>(db_, userName_, sid_);
     providePlanTable(db_);
     sequences_ = std::make_unique<Sequences>(db_, upperAscii(userName_));

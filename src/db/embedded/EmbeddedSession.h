@@ -6,6 +6,7 @@
 #include "db/embedded/OracleDialect.h"
 #include "db/embedded/SessionFormats.h"
 #include "db/embedded/TranslationCache.h"
+#include "db/embedded/UserEnvironment.h"
 
 #include <atomic>
 #include <exception>
@@ -132,6 +133,7 @@ private:
     TranslationCache translations_;
     // The session's NLS date format and numeric characters, read by the engine's functions.
     SessionFormats formats_;
+    UserEnvironment environment_;  // what SYS_CONTEXT('USERENV', …) answers
     bool consultedSchema_ = false; // the translation under way read a table's columns
     sqlite3_stmt *schemaVersionQuery_ = nullptr;
     std::string engineTranslation_; // the last of the engine's own statements, translated

@@ -4,6 +4,8 @@
 
 #include <ctime>
 #include <mutex>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace bm::db {
 
@@ -58,6 +60,18 @@ std::vector<SessionInfo> openSessions() {
     Registry &r = registry();
     std::lock_guard lock(r.mutex);
     return r.sessions;
+}
+
+std::string osUser() {
+    if (const passwd *pw = getpwuid(getuid()))
+        return pw->pw_name;
+    return "unknown";
+}
+
+std::string hostName() {
+    char name[256] = {};
+    gethostname(name, sizeof name - 1);
+    return name;
 }
 
 } // namespace bm::db

@@ -18,6 +18,10 @@ int registerSession(const std::string &userName);
 void unregisterSession(int sid);
 std::vector<SessionInfo> openSessions();
 
+// The operating system's user the program runs as, and the machine's name.
+std::string osUser();
+std::string hostName();
+
 // The current local date and time, by default as the engine stores dates.
 std::string currentDateTime(const char *format = "%Y-%m-%d %H:%M:%S");
 
