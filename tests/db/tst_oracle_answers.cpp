@@ -848,6 +848,22 @@ private slots:
         QCOMPARE(cells("SELECT COUNT(*) FROM emp WHERE empno = 9"), QString("0"));
     }
 
+    // A default may be an expression; the dictionary shows it as written.
+    void columnDefaults() {
+        session->execute("CREATE TABLE stamped (id NUMBER, made DATE DEFAULT SYSDATE NOT NULL, "
+                         "who VARCHAR2(30) DEFAULT USER, n NUMBER DEFAULT 2 * 3, m NUMBER DEFAULT "
+                         "-1, s VARCHAR2(5) DEFAULT 'a')");
+        session->execute("INSERT INTO stamped (id) VALUES (1)");
+        QCOMPARE(cells("SELECT CASE WHEN made > DATE '2020-01-01' THEN 'today' END, who, n, m, s "
+                       "FROM stamped"),
+                 QString("today,SCOTT,6,-1,a"));
+        QCOMPARE(cells("SELECT data_default FROM user_tab_columns WHERE table_name = 'STAMPED' "
+                       "ORDER BY column_id"),
+                 QString("(null)|SYSDATE|USER|2 * 3|-1|'a'"));
+        session->execute("ALTER TABLE stamped ADD (later DATE DEFAULT SYSDATE + 1)");
+        QCOMPARE(cells("SELECT COUNT(*) FROM stamped WHERE later > made"), QString("1"));
+    }
+
     void insertedEmptyTextIsNull() {
         session->execute("INSERT INTO bonus VALUES ('', 'X', 1, 2)");
         QCOMPARE(cells("SELECT COUNT(*) FROM bonus WHERE ename IS NULL"), QString("1"));

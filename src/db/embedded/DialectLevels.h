@@ -102,6 +102,9 @@ void checkSqliteSyntax(const std::vector<Token> &tokens);
 // CREATE TABLE and CREATE INDEX without the storage clauses Oracle's scripts carry
 // (TABLESPACE, STORAGE (…), ORGANIZATION INDEX, USING INDEX …): they change nothing a query sees.
 void stripPhysicalClauses(std::vector<Token> &tokens);
+// A column's DEFAULT that is an expression (SYSDATE, USER, arithmetic) in parentheses, as
+// SQLite takes one.
+void parenthesiseDefaults(std::vector<Token> &tokens);
 
 // INSERT and UPDATE of a table with identity columns: values drawn for the columns left out,
 // ORA-32795 and ORA-32796 for GENERATED ALWAYS ones given or changed.

@@ -116,6 +116,23 @@ void viewTextFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
     sqlite3_result_text(ctx, text.c_str(), -1, SQLITE_TRANSIENT);
 }
 
+// A column's default as written: the text BM_DEFAULT('text', …) keeps, or the default itself.
+void defaultTextFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const std::string stored = textFunctionArg(argv[0]);
+    const std::vector<Token> tokens = tokenize(stored);
+    const std::size_t name = significantFrom(tokens, 0);
+    const std::size_t open = significantFrom(tokens, name + 1);
+    const std::size_t text = significantFrom(tokens, open + 1);
+    const bool kept = text < tokens.size() && tokens[name].is("BM_DEFAULT") &&
+                      tokens[open].isOp("(") && tokens[text].kind == TokenKind::String;
+    const std::string shown = kept ? unquote(tokens[text]) : stored;
+    sqlite3_result_text(ctx, shown.c_str(), -1, SQLITE_TRANSIENT);
+}
+
 void indexNameFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
     const std::string name = oracleIndexName(textFunctionArg(argv[0]), textFunctionArg(argv[1]),
                                              textFunctionArg(argv[2]));
@@ -167,6 +184,8 @@ Dictionary::Dictionary(sqlite3 *db, std::string userName, int sid)
 void Dictionary::install() {
     sqlite3_create_function(db_, "BM_VIEW_TEXT", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                             guarded<viewTextFunction>, nullptr, nullptr);
+    sqlite3_create_function(db_, "BM_DEFAULT_TEXT", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                            guarded<defaultTextFunction>, nullptr, nullptr);
     registerObjectTimeFunctions(db_);
     registerIdentityColumnFunction(db_);
     sqlite3_create_function(db_, "BM_INDEX_NAME", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
@@ -203,25 +222,26 @@ void Dictionary::install() {
              "NULL AS SUPERVIEW_NAME FROM main.sqlite_master m WHERE m.type = 'view'" +
                  user);
 
-    run(db_, "CREATE TEMP VIEW USER_TAB_COLUMNS AS SELECT m.name AS TABLE_NAME, "
-             "c.name AS COLUMN_NAME, BM_DATA_TYPE(c.type) AS DATA_TYPE, NULL AS DATA_TYPE_MOD, "
-             "NULL AS DATA_TYPE_OWNER, BM_DATA_LENGTH(c.type) AS DATA_LENGTH, "
-             "BM_DATA_PRECISION(c.type) AS DATA_PRECISION, BM_DATA_SCALE(c.type) AS DATA_SCALE, "
-             "CASE WHEN c.\"notnull\" OR c.pk THEN 'N' ELSE 'Y' END AS NULLABLE, "
-             "c.cid + 1 AS COLUMN_ID, length(c.dflt_value) AS DEFAULT_LENGTH, "
-             "c.dflt_value AS DATA_DEFAULT, NULL AS NUM_DISTINCT, NULL AS LOW_VALUE, "
-             "NULL AS HIGH_VALUE, NULL AS DENSITY, NULL AS NUM_NULLS, NULL AS NUM_BUCKETS, "
-             "NULL AS LAST_ANALYZED, NULL AS SAMPLE_SIZE, "
-             "CASE WHEN BM_CHAR_USED(c.type) IS NOT NULL THEN 'CHAR_CS' END AS CHARACTER_SET_NAME, "
-             "CASE WHEN BM_CHAR_USED(c.type) IS NOT NULL THEN BM_CHAR_LENGTH(c.type) END "
-             "AS CHAR_COL_DECL_LENGTH, 'NO' AS GLOBAL_STATS, 'NO' AS USER_STATS, "
-             "NULL AS AVG_COL_LEN, BM_CHAR_LENGTH(c.type) AS CHAR_LENGTH, "
-             "BM_CHAR_USED(c.type) AS CHAR_USED, 'NO' AS V80_FMT_IMAGE, 'YES' AS DATA_UPGRADED, "
-             "NULL AS HISTOGRAM, BM_IDENTITY_COLUMN(m.name, c.name, 1) AS DEFAULT_ON_NULL, "
-             "BM_IDENTITY_COLUMN(m.name, c.name, 0) AS IDENTITY_COLUMN "
-             "FROM main.sqlite_master m JOIN pragma_table_info(m.name) c "
-             "WHERE m.type IN ('table', 'view')" +
-                 user);
+    run(db_,
+        "CREATE TEMP VIEW USER_TAB_COLUMNS AS SELECT m.name AS TABLE_NAME, "
+        "c.name AS COLUMN_NAME, BM_DATA_TYPE(c.type) AS DATA_TYPE, NULL AS DATA_TYPE_MOD, "
+        "NULL AS DATA_TYPE_OWNER, BM_DATA_LENGTH(c.type) AS DATA_LENGTH, "
+        "BM_DATA_PRECISION(c.type) AS DATA_PRECISION, BM_DATA_SCALE(c.type) AS DATA_SCALE, "
+        "CASE WHEN c.\"notnull\" OR c.pk THEN 'N' ELSE 'Y' END AS NULLABLE, "
+        "c.cid + 1 AS COLUMN_ID, length(BM_DEFAULT_TEXT(c.dflt_value)) AS DEFAULT_LENGTH, "
+        "BM_DEFAULT_TEXT(c.dflt_value) AS DATA_DEFAULT, NULL AS NUM_DISTINCT, NULL AS LOW_VALUE, "
+        "NULL AS HIGH_VALUE, NULL AS DENSITY, NULL AS NUM_NULLS, NULL AS NUM_BUCKETS, "
+        "NULL AS LAST_ANALYZED, NULL AS SAMPLE_SIZE, "
+        "CASE WHEN BM_CHAR_USED(c.type) IS NOT NULL THEN 'CHAR_CS' END AS CHARACTER_SET_NAME, "
+        "CASE WHEN BM_CHAR_USED(c.type) IS NOT NULL THEN BM_CHAR_LENGTH(c.type) END "
+        "AS CHAR_COL_DECL_LENGTH, 'NO' AS GLOBAL_STATS, 'NO' AS USER_STATS, "
+        "NULL AS AVG_COL_LEN, BM_CHAR_LENGTH(c.type) AS CHAR_LENGTH, "
+        "BM_CHAR_USED(c.type) AS CHAR_USED, 'NO' AS V80_FMT_IMAGE, 'YES' AS DATA_UPGRADED, "
+        "NULL AS HISTOGRAM, BM_IDENTITY_COLUMN(m.name, c.name, 1) AS DEFAULT_ON_NULL, "
+        "BM_IDENTITY_COLUMN(m.name, c.name, 0) AS IDENTITY_COLUMN "
+        "FROM main.sqlite_master m JOIN pragma_table_info(m.name) c "
+        "WHERE m.type IN ('table', 'view')" +
+            user);
 
     run(db_, "CREATE TEMP VIEW USER_INDEXES AS SELECT " + indexName +
                  " AS INDEX_NAME, 'NORMAL' AS INDEX_TYPE, " + owner +

@@ -447,6 +447,7 @@ std::string translateStatement(std::vector<Token> tokens, const DialectContext &
                 t.text = upperAscii(t.text);
         rewriteLengthSemantics(tokens);
         stripPhysicalClauses(tokens);
+        parenthesiseDefaults(tokens);
     }
     // A query written inside parentheses as a whole statement.
     if (firstWord < tokens.size() && tokens[firstWord].isOp("(")) {

@@ -339,6 +339,16 @@ template <bool Bytes> void substrFunction(sqlite3_context *ctx, int argc, sqlite
     sqlite3_result_text(ctx, result.data(), static_cast<int>(result.size()), SQLITE_TRANSIENT);
 }
 
+namespace {
+
+// BM_DEFAULT('text as written', value): a column's default, which the dictionary shows as
+// written; its value is the value's.
+void columnDefaultFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
+    sqlite3_result_value(ctx, argv[1]);
+}
+
+} // namespace
+
 void registerOracleFunctions(sqlite3 *db, const SessionFormats *formats) {
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     registerOracleDateFunctions(db, formats);
@@ -351,6 +361,8 @@ void registerOracleFunctions(sqlite3 *db, const SessionFormats *formats) {
     registerRecursionFunctions(db);
     registerValueBytesFunctions(db);
     registerStatisticAggregates(db);
+    sqlite3_create_function(db, "BM_DEFAULT", 2, SQLITE_UTF8, nullptr,
+                            guarded<columnDefaultFunction>, nullptr, nullptr);
     for (int n = 2; n <= 3; ++n) {
         sqlite3_create_function(db, "LPAD", n, flags, nullptr, guarded<lpadFunction>, nullptr,
                                 nullptr);
