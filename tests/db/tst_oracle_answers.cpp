@@ -1165,7 +1165,9 @@ private slots:
             {"sqlite's rowid name", "SELECT _rowid_ FROM emp", "ORA-00911"},
             {"empty in list", "SELECT 1 FROM dual WHERE 1 IN ()", "ORA-00936"},
             {"true is a name", "SELECT true FROM dual", "ORA-00904: \"TRUE\""},
-            {"current_time is a name", "SELECT CURRENT_TIME FROM dual", "ORA-00904"}};
+            {"current_time is a name", "SELECT CURRENT_TIME FROM dual", "ORA-00904"},
+            {"condition as a value", "SELECT sal > 1000 FROM emp", "ORA-00923"},
+            {"is null as a value", "SELECT comm IS NULL FROM emp", "ORA-00923"}};
         for (const auto &[name, sql, message] : sqliteSyntax)
             QTest::newRow(name) << sql << message;
         // SQLite's own functions are names Oracle does not know.

@@ -27,6 +27,30 @@ bool endsOperand(const Token &t) {
            t.kind == TokenKind::QuotedName || (t.kind == TokenKind::Word && !isReservedWord(t));
 }
 
+// A condition is no value in Oracle's select lists (no BOOLEAN in its SQL): a comparison at
+// the top of a select-list item is a syntax error there.
+void checkConditionsNotSelected(const std::vector<Token> &t) {
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        if (!t[i].is("SELECT"))
+            continue;
+        for (std::size_t j = i + 1, depth = 0; j < t.size(); ++j) {
+            const Token &k = t[j];
+            if (k.isOp("(") || k.is("CASE")) {
+                ++depth;
+            } else if (k.isOp(")") || k.is("END")) {
+                if (depth-- == 0)
+                    break;
+            } else if (depth == 0) {
+                if (k.is("FROM") || k.isOp(";") || k.is("INTO"))
+                    break;
+                if (isComparisonOperator(k) ||
+                    isAnyWord(k, {"IS", "LIKE", "BETWEEN", "IN", "AND", "OR"}))
+                    refuseStatement("ORA-00923: FROM keyword not found where expected");
+            }
+        }
+    }
+}
+
 // Every SELECT names its FROM (Oracle 19c has no SELECT without one; DUAL serves).
 void checkSelectsHaveFrom(const std::vector<Token> &t) {
     for (std::size_t i = 0; i < t.size(); ++i) {
@@ -160,6 +184,7 @@ void checkSqliteSyntax(const std::vector<Token> &t) {
                 refuseStatement("ORA-00933: SQL command not properly ended");
         }
     checkSelectsHaveFrom(t);
+    checkConditionsNotSelected(t);
 }
 
 } // namespace bm::db::dialect
