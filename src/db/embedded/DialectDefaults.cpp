@@ -11,11 +11,8 @@ namespace {
 
 // The words that end a default: the column's constraints, and what follows a column.
 bool endsDefault(const Token &t) {
-    for (const char *word : {"NOT", "NULL", "CONSTRAINT", "PRIMARY", "UNIQUE", "CHECK",
-                             "REFERENCES", "GENERATED", "COLLATE", "ENABLE", "DISABLE"})
-        if (t.is(word))
-            return true;
-    return false;
+    return isAnyWord(t, {"NOT", "NULL", "CONSTRAINT", "PRIMARY", "UNIQUE", "CHECK", "REFERENCES",
+                         "GENERATED", "COLLATE", "ENABLE", "DISABLE"});
 }
 
 } // namespace

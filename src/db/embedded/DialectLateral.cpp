@@ -14,13 +14,6 @@ namespace bm::db::dialect {
 
 namespace {
 
-bool isAnyWord(const Token &t, std::initializer_list<const char *> words) {
-    for (const char *word : words)
-        if (t.is(word))
-            return true;
-    return false;
-}
-
 // Words that end a FROM clause, and words that join its sources.
 bool endsFromClause(const Token &t) {
     return t.isOp(";") || isAnyWord(t, {"WHERE", "GROUP", "HAVING", "ORDER", "CONNECT", "START",
@@ -116,6 +109,26 @@ FromClause readFrom(const std::vector<Token> &t, std::size_t from, std::size_t e
     return clause;
 }
 
+// The items of the select list of the SELECT at select, whose FROM is at from: each item's
+// first token and the comma (or FROM) after it.
+std::vector<std::pair<std::size_t, std::size_t>> selectItems(const std::vector<Token> &t,
+                                                             std::size_t select, std::size_t from) {
+    std::size_t start = significantFrom(t, select + 1);
+    if (start < from && (t[start].is("DISTINCT") || t[start].is("UNIQUE") || t[start].is("ALL")))
+        start = significantFrom(t, start + 1);
+    std::vector<std::pair<std::size_t, std::size_t>> items;
+    int depth = 0;
+    for (std::size_t i = start, itemStart = start; i <= from; ++i) {
+        if (i < from)
+            depth += t[i].isOp("(") ? 1 : t[i].isOp(")") ? -1 : 0;
+        if (i < from && !(depth == 0 && t[i].isOp(",")))
+            continue;
+        items.emplace_back(itemStart, i);
+        itemStart = i + 1;
+    }
+    return items;
+}
+
 // A name in a select list or ORDER BY that names what comes before it: "expr alias", "expr
 // AS alias" (and a type after CAST's AS, a unit after an interval's text: no column either).
 bool isAliasPosition(const std::vector<Token> &t, std::size_t i) {
@@ -172,18 +185,8 @@ std::vector<std::string> viewColumns(const std::vector<Token> &t, std::size_t op
                        joinTokens(query, source.first, source.last + 1));
         return columns;
     };
-    std::size_t start = significantFrom(query, select + 1);
-    if (start < from &&
-        (query[start].is("DISTINCT") || query[start].is("UNIQUE") || query[start].is("ALL")))
-        start = significantFrom(query, start + 1);
     std::vector<std::string> names;
-    for (std::size_t i = start, depth = 0, itemStart = start; i <= from; ++i) {
-        if (i < from && query[i].isOp("("))
-            ++depth;
-        else if (i < from && query[i].isOp(")"))
-            --depth;
-        if (i < from && !(depth == 0 && query[i].isOp(",")))
-            continue;
+    for (const auto &[itemStart, i] : selectItems(query, select, from)) {
         const std::size_t last = significantBefore(query, i);
         if (last < query.size() && query[last].isOp("*")) {
             const std::size_t dot = significantBefore(query, last);
@@ -202,7 +205,6 @@ std::vector<std::string> viewColumns(const std::vector<Token> &t, std::size_t op
         } else {
             names.push_back(headingOf(query, itemStart, i));
         }
-        itemStart = i + 1;
     }
     return names;
 }
@@ -422,17 +424,7 @@ bool rewriteFirstLateral(std::vector<Token> &t, const DialectContext &context, i
     };
     // The select list, item by item: a * spelled out; an item that now reads the view keeps
     // the heading Oracle gives it.
-    std::size_t listStart = significantFrom(t, select + 1);
-    if (listStart < from &&
-        (t[listStart].is("DISTINCT") || t[listStart].is("UNIQUE") || t[listStart].is("ALL")))
-        listStart = significantFrom(t, listStart + 1);
-    for (std::size_t i = listStart, depth = 0, itemStart = listStart; i <= from; ++i) {
-        if (i < from && t[i].isOp("("))
-            ++depth;
-        else if (i < from && t[i].isOp(")"))
-            --depth;
-        if (i < from && !(depth == 0 && t[i].isOp(",")))
-            continue;
+    for (const auto &[itemStart, i] : selectItems(t, select, from)) {
         const std::size_t last = significantBefore(t, i);
         if (last < t.size() && t[last].isOp("*") && significantFrom(t, itemStart) == last) {
             std::string list;
@@ -463,7 +455,6 @@ bool rewriteFirstLateral(std::vector<Token> &t, const DialectContext &context, i
             if (reads && !aliased && !heading.empty())
                 out[last] += " AS " + quoteName(heading);
         }
-        itemStart = i + 1;
     }
     for (const auto &[first, to] : clause.conditions)
         rewriteNames(first, to, false);

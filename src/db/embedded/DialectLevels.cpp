@@ -51,6 +51,13 @@ bool windowAfter(const std::vector<Token> &tokens, std::size_t close, std::size_
            callParentheses(tokens, over, windowOpen, windowClose);
 }
 
+bool isAnyWord(const Token &t, std::initializer_list<const char *> words) {
+    for (const char *word : words)
+        if (t.is(word))
+            return true;
+    return false;
+}
+
 bool mentionsWord(const std::vector<Token> &tokens, std::initializer_list<const char *> words) {
     for (const Token &t : tokens)
         if (t.kind == TokenKind::Word)

@@ -39,6 +39,8 @@ std::vector<std::vector<Token>> topLevelItems(const std::vector<Token> &tokens, 
                                               std::size_t to);
 // The name of an aggregate function (the engine's own ordered ones too).
 bool isAggregateName(const Token &t);
+// Whether the token is one of the words.
+bool isAnyWord(const Token &t, std::initializer_list<const char *> words);
 // Whether any of the words is among the tokens: a cheap look before a rewrite reads further.
 bool mentionsWord(const std::vector<Token> &tokens, std::initializer_list<const char *> words);
 

@@ -8,13 +8,6 @@ namespace bm::db::dialect {
 
 namespace {
 
-bool isAnyWord(const Token &t, std::initializer_list<const char *> words) {
-    for (const char *word : words)
-        if (t.is(word))
-            return true;
-    return false;
-}
-
 // What may follow IS (and IS NOT) in Oracle's conditions.
 bool followsIs(const Token &t) {
     return isAnyWord(
