@@ -410,6 +410,10 @@ private slots:
         QTest::newRow("vsize") << "SELECT VSIZE('abc'), VSIZE('čaj'), VSIZE(100), VSIZE(123), "
                                   "VSIZE(-1), VSIZE(0), VSIZE(hiredate) FROM emp WHERE empno = 7839"
                                << "3,4,2,3,3,1,7";
+        // ASCII and CHR work on the database character set's bytes (AL32UTF8): č is C4 8D.
+        QTest::newRow("ascii and chr of utf-8")
+            << "SELECT ASCII('č'), CHR(50317), ASCII('A'), CHR(65) FROM dual"
+            << "50317,č,65,A";
         // SYS_CONTEXT's USERENV: the session's user and schema, the database by its file's name;
         // an application context never set is null.
         QTest::newRow("sys_context")

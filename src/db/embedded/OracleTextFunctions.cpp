@@ -210,22 +210,7 @@ std::string changeCase(std::string_view s, CaseChange change) {
         const auto mapped =
             static_cast<char32_t>(upper ? towupper_l(static_cast<wint_t>(c), locale)
                                         : towlower_l(static_cast<wint_t>(c), locale));
-        // Back to UTF-8.
-        if (mapped < 0x80) {
-            out += static_cast<char>(mapped);
-        } else if (mapped < 0x800) {
-            out += static_cast<char>(0xC0 | (mapped >> 6));
-            out += static_cast<char>(0x80 | (mapped & 0x3F));
-        } else if (mapped < 0x10000) {
-            out += static_cast<char>(0xE0 | (mapped >> 12));
-            out += static_cast<char>(0x80 | ((mapped >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (mapped & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (mapped >> 18));
-            out += static_cast<char>(0x80 | ((mapped >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((mapped >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (mapped & 0x3F));
-        }
+        appendUtf8(out, mapped);
         wordStart = !alnum;
         i += n;
     }
@@ -282,17 +267,20 @@ void chrFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
     if (!numeric(ctx, argv[0], code))
         return;
     const auto c = static_cast<long long>(code);
-    if (c < 0 || c > 255) {
+    // Codes 128 to 255 are the Latin-1 characters; a larger code is the UTF-8 bytes of one
+    // character (CHR(50317) is č, as in an AL32UTF8 database).
+    std::string s;
+    if (c >= 0 && c <= 255) {
+        appendUtf8(s, static_cast<char32_t>(c));
+    } else if (c > 255 && c <= 0xFFFFFFFFLL) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            if (const auto byte = static_cast<unsigned char>((c >> shift) & 0xFF);
+                byte || !s.empty())
+                s += static_cast<char>(byte);
+    }
+    if (s.empty() || (c > 255 && !isOneCharacter(s))) {
         sqlite3_result_error(ctx, "ORA-01428: argument is out of range", -1);
         return;
-    }
-    // The database character set is UTF-8: codes above 127 are the Latin-1 characters.
-    std::string s;
-    if (c < 0x80) {
-        s += static_cast<char>(c);
-    } else {
-        s += static_cast<char>(0xC0 | (c >> 6));
-        s += static_cast<char>(0x80 | (c & 0x3F));
     }
     if (c == 0)
         sqlite3_result_text(ctx, "\0", 1, SQLITE_TRANSIENT);
@@ -305,8 +293,13 @@ void asciiFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
         sqlite3_result_null(ctx);
         return;
     }
+    // The first character's bytes in the database character set, as one number.
     const std::string s = text(argv[0]);
-    sqlite3_result_int(ctx, static_cast<unsigned char>(s[0]));
+    const std::size_t length = std::min(utf8Length(static_cast<unsigned char>(s[0])), s.size());
+    sqlite3_int64 code = 0;
+    for (std::size_t k = 0; k < length; ++k)
+        code = code * 256 + static_cast<unsigned char>(s[k]);
+    sqlite3_result_int64(ctx, code);
 }
 
 // TRANSLATE(text, from, to): each character of from becomes the one at its place in to, or
@@ -428,21 +421,7 @@ void unistrFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
                 i += 5;
             }
         }
-        if (point < 0x80) {
-            out += static_cast<char>(point);
-        } else if (point < 0x800) {
-            out += static_cast<char>(0xC0 | (point >> 6));
-            out += static_cast<char>(0x80 | (point & 0x3F));
-        } else if (point < 0x10000) {
-            out += static_cast<char>(0xE0 | (point >> 12));
-            out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (point & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (point >> 18));
-            out += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (point & 0x3F));
-        }
+        appendUtf8(out, static_cast<char32_t>(point));
     }
     resultText(ctx, out);
 }
