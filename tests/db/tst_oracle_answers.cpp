@@ -410,6 +410,12 @@ private slots:
         QTest::newRow("vsize") << "SELECT VSIZE('abc'), VSIZE('čaj'), VSIZE(100), VSIZE(123), "
                                   "VSIZE(-1), VSIZE(0), VSIZE(hiredate) FROM emp WHERE empno = 7839"
                                << "3,4,2,3,3,1,7";
+        // Transcendental functions to 15 significant digits, as SQRT: every digit shown is
+        // Oracle's (LOG(10, 1000) is 3).
+        QTest::newRow("transcendental functions")
+            << "SELECT EXP(1), LN(EXP(2)), LOG(10, 1000), LOG(2, 8), SIN(0), ACOS(-1), TANH(0) "
+               "FROM dual"
+            << "2.71828182845905,2,3,3,0,3.14159265358979,0";
         // ASCII and CHR work on the database character set's bytes (AL32UTF8): č is C4 8D.
         QTest::newRow("ascii and chr of utf-8")
             << "SELECT ASCII('č'), CHR(50317), ASCII('A'), CHR(65) FROM dual"
@@ -1103,6 +1109,10 @@ private slots:
         QTest::newRow("exists as a value")
             << "SELECT ename, EXISTS (SELECT 1 FROM emp x WHERE x.mgr = e.empno) FROM emp e"
             << "ORA-00936: missing expression";
+        QTest::newRow("logarithm of zero") << "SELECT LN(0) FROM dual"
+                                           << "ORA-01428: argument is out of range";
+        QTest::newRow("arc sine past one") << "SELECT ASIN(2) FROM dual"
+                                           << "ORA-01428: argument is out of range";
         QTest::newRow("userenv parameter") << "SELECT SYS_CONTEXT('USERENV', 'NOPE') FROM dual"
                                            << "ORA-02003: invalid USERENV parameter";
         // Bytes the engine does not keep as Oracle does are not shown or digested.

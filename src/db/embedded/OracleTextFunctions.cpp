@@ -72,6 +72,53 @@ void sqrtFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
     }
 }
 
+// Oracle's transcendental functions, computed in binary and answered to 15 significant digits
+// as SQRT is (SQLite's own gave 17: LOG(10, 1000) was 2.9999999999999996); an argument outside
+// the function's domain is ORA-01428.
+bool anyNumber(double) {
+    return true;
+}
+bool positive(double x) {
+    return x > 0;
+}
+bool withinOne(double x) {
+    return x >= -1 && x <= 1;
+}
+
+template <double (*Operation)(double), bool (*Domain)(double)>
+void transcendental(sqlite3_context *ctx, int, sqlite3_value **argv) {
+    double x;
+    if (isNullish(argv[0]))
+        sqlite3_result_null(ctx);
+    else if (numeric(ctx, argv[0], x)) {
+        if (!Domain(x))
+            sqlite3_result_error(ctx, "ORA-01428: argument is out of range", -1);
+        else
+            resultNumber(ctx, Operation(x));
+    }
+}
+
+// LOG(m, n): the logarithm of n to the base m.
+void logFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
+    double base, x;
+    if (anyNull(argc, argv))
+        sqlite3_result_null(ctx);
+    else if (numeric(ctx, argv[0], base) && numeric(ctx, argv[1], x)) {
+        if (base <= 0 || base == 1 || x <= 0)
+            sqlite3_result_error(ctx, "ORA-01428: argument is out of range", -1);
+        else
+            resultNumber(ctx, std::log(x) / std::log(base));
+    }
+}
+
+void atan2Function(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
+    double y, x;
+    if (anyNull(argc, argv))
+        sqlite3_result_null(ctx);
+    else if (numeric(ctx, argv[0], y) && numeric(ctx, argv[1], x))
+        resultNumber(ctx, std::atan2(y, x));
+}
+
 void powerFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
     double m, n;
     if (anyNull(argc, argv))
@@ -454,6 +501,20 @@ void registerOracleTextFunctions(sqlite3 *db) {
     };
     add("POWER", 2, guarded<powerFunction>);
     add("SQRT", 1, guarded<sqrtFunction>);
+    using F = double (*)(double);
+    add("EXP", 1, guarded<transcendental<static_cast<F>(std::exp), anyNumber>>);
+    add("LN", 1, guarded<transcendental<static_cast<F>(std::log), positive>>);
+    add("SIN", 1, guarded<transcendental<static_cast<F>(std::sin), anyNumber>>);
+    add("COS", 1, guarded<transcendental<static_cast<F>(std::cos), anyNumber>>);
+    add("TAN", 1, guarded<transcendental<static_cast<F>(std::tan), anyNumber>>);
+    add("ASIN", 1, guarded<transcendental<static_cast<F>(std::asin), withinOne>>);
+    add("ACOS", 1, guarded<transcendental<static_cast<F>(std::acos), withinOne>>);
+    add("ATAN", 1, guarded<transcendental<static_cast<F>(std::atan), anyNumber>>);
+    add("SINH", 1, guarded<transcendental<static_cast<F>(std::sinh), anyNumber>>);
+    add("COSH", 1, guarded<transcendental<static_cast<F>(std::cosh), anyNumber>>);
+    add("TANH", 1, guarded<transcendental<static_cast<F>(std::tanh), anyNumber>>);
+    add("LOG", 2, guarded<logFunction>);
+    add("ATAN2", 2, guarded<atan2Function>);
     add("SIGN", 1, guarded<unaryNumber<sign>>);
     add("CEIL", 1, guarded<unaryNumber<static_cast<double (*)(double)>(std::ceil)>>);
     add("FLOOR", 1, guarded<unaryNumber<static_cast<double (*)(double)>(std::floor)>>);
