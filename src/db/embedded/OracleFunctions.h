@@ -20,8 +20,9 @@ struct SessionFormats;
 void registerOracleFunctions(sqlite3 *db, const SessionFormats *formats);
 // TO_CHAR, TO_DATE, ADD_MONTHS, LAST_DAY, MONTHS_BETWEEN, TRUNC and ROUND.
 void registerOracleDateFunctions(sqlite3 *db, const SessionFormats *formats);
-// INSTR, INITCAP, REPLACE, CONCAT, CHR, ASCII, TRANSLATE, POWER, SQRT, SIGN,
-// CEIL, FLOOR, GREATEST, LEAST and the REGEXP_ functions.
+// INSTR, INSTRB, LENGTHB, INITCAP, REPLACE, CONCAT, CHR, ASCII, UNISTR, TRANSLATE, POWER,
+// SQRT, EXP, LN, LOG, the trigonometric functions, SIGN, CEIL, FLOOR, GREATEST, LEAST and the
+// REGEXP_ functions.
 void registerOracleTextFunctions(sqlite3 *db);
 // Oracle's arithmetic in exact decimals: + - * / (also on dates), MOD, TO_NUMBER, SUM, AVG.
 void registerNumberFunctions(sqlite3 *db, const SessionFormats *formats);
