@@ -166,7 +166,7 @@ void checkSqliteSyntax(const std::vector<Token> &t) {
                 refuseStatement("ORA-00908: missing NULL keyword");
         }
         // A window by its name (SQLite's WINDOW clause): Oracle's OVER takes "(".
-        if (k.is("OVER") && after && !after->isOp("("))
+        if (k.is("OVER") && before && before->isOp(")") && after && !after->isOp("("))
             refuseStatement("ORA-00906: missing left parenthesis");
     }
     int depth = 0;
@@ -176,8 +176,11 @@ void checkSqliteSyntax(const std::vector<Token> &t) {
             if (depth == 0 && t[i].is("FROM"))
                 refuseStatement("ORA-00933: SQL command not properly ended");
         }
-    checkSelectsHaveFrom(t);
-    checkConditionsNotSelected(t);
+    // (SELECT is a privilege in GRANT, REVOKE and AUDIT, not a query.)
+    if (!isAnyWord(t[first], {"GRANT", "REVOKE", "AUDIT", "NOAUDIT"})) {
+        checkSelectsHaveFrom(t);
+        checkConditionsNotSelected(t);
+    }
 }
 
 } // namespace bm::db::dialect
