@@ -1213,6 +1213,8 @@ private slots:
             << "WITH r AS (SELECT 1 x FROM dual UNION ALL SELECT x + 1 FROM r WHERE x < 3) "
                "SELECT x FROM r"
             << "ORA-32039";
+        QTest::newRow("grant") << "GRANT SELECT ON emp TO public"
+                               << "are not offered by the embedded engine";
         QTest::newRow("anonymous block") << "BEGIN NULL; END;"
                                          << "need an Oracle database";
         QTest::newRow("declare") << "DECLARE x NUMBER; BEGIN x := 1; END;"

@@ -385,6 +385,22 @@ std::string translateStatement(std::vector<Token> tokens, const DialectContext &
                        "PL/SQL blocks and stored program units (procedures, functions, packages, "
                        "triggers, types) need an Oracle database: the embedded engine cannot run "
                        "them.");
+    // Privileges and users: the embedded database has one user, its owner.
+    {
+        const std::size_t first = significantFrom(tokens, 0);
+        const std::size_t second = significantFrom(tokens, first + 1);
+        const bool users =
+            second < tokens.size() &&
+            (tokens[first].is("CREATE") || tokens[first].is("ALTER") || tokens[first].is("DROP")) &&
+            (tokens[second].is("USER") || tokens[second].is("ROLE") ||
+             tokens[second].is("PROFILE"));
+        if (first < tokens.size() &&
+            (users || tokens[first].is("GRANT") || tokens[first].is("REVOKE") ||
+             tokens[first].is("AUDIT") || tokens[first].is("NOAUDIT")))
+            throw AppError(kErrStatementRejected, "Brindlemark embedded engine",
+                           "Privileges, auditing, users and roles are not offered by the embedded "
+                           "engine, whose database has one user; an Oracle database runs them.");
+    }
     // RETURNING … INTO puts values into PL/SQL variables.
     for (int depth = 0, returning = 0; const Token &t : tokens) {
         depth += t.isOp("(") ? 1 : t.isOp(")") ? -1 : 0;
