@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 
 int main() {
@@ -57,11 +56,6 @@ int main() {
     };
     session.execute("ALTER TABLE BENCH ADD HIRED DATE");
     session.execute("UPDATE BENCH SET HIRED = DATE '2000-01-01' + MOD(ID, 5000) + 0.5");
-    if (std::getenv("ONLY_TOCHAR")) {
-        fetch("SELECT ID, NOTE, HIRED FROM BENCH");
-        fetch("SELECT ID, NVL(NOTE, 'none'), TO_CHAR(HIRED, 'DD-MON-YYYY HH24:MI') FROM BENCH");
-        return 0;
-    }
     std::printf("1,000,000 rows:\n");
     const double plain = fetch("SELECT ID, NOTE, QTY, PRICE FROM BENCH");
     const double oracle = fetch("SELECT ID, NVL(NOTE, 'none'), QTY / 4, PRICE + 1 FROM BENCH");
