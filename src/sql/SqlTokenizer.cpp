@@ -17,13 +17,6 @@ bool wordChar(unsigned char c) {
 
 } // namespace
 
-bool Token::is(std::string_view word) const {
-    // The first letters are compared before the library is called: most words differ there.
-    return kind == TokenKind::Word && text.size() == word.size() &&
-           (word.empty() || (text[0] | 0x20) == (word[0] | 0x20)) &&
-           strncasecmp(text.data(), word.data(), word.size()) == 0;
-}
-
 namespace {
 
 // The end of a quoted text whose opening quote is before from; closed tells whether its closing

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <strings.h>
 #include <vector>
 
 namespace bm::sql {
@@ -24,7 +25,14 @@ struct Token {
     std::string text;
     std::size_t offset = 0; // where the token starts in the text it was read from
 
-    bool is(std::string_view word) const; // a Word equal to word, ignoring case
+    // A Word equal to word, ignoring case. Inline, so that a literal's length is known when
+    // the program is built: the dialect asks this of every token many times over.
+    bool is(std::string_view word) const {
+        // The first letters are compared before the library is called: most words differ there.
+        return kind == TokenKind::Word && text.size() == word.size() &&
+               (word.empty() || (text[0] | 0x20) == (word[0] | 0x20)) &&
+               strncasecmp(text.data(), word.data(), word.size()) == 0;
+    }
     bool isOp(std::string_view op) const { return kind == TokenKind::Operator && text == op; }
     bool isTrivia() const { return kind == TokenKind::Space || kind == TokenKind::Comment; }
 };

@@ -103,8 +103,9 @@ bool isSqliteOnlyFunction(const Token &t) {
                                                   "UNHEX",
                                                   "UNICODE"};
     static_assert(std::is_sorted(std::begin(kNames), std::end(kNames)));
-    return t.kind == TokenKind::Word &&
-           std::binary_search(std::begin(kNames), std::end(kNames), upperAscii(t.text));
+    std::array<char, 32> buffer;
+    const std::string_view name = upperWord(t, buffer);
+    return !name.empty() && std::binary_search(std::begin(kNames), std::end(kNames), name);
 }
 
 } // namespace
@@ -114,9 +115,11 @@ void checkOracleSyntax(const std::vector<Token> &tokens, bool engineStatement) {
         checkSqliteSyntax(tokens);
     checkCaseTypes(tokens);
     for (std::size_t i = 0; i < tokens.size(); ++i) {
-        if (!isSqliteOnlyFunction(tokens[i]))
+        if (tokens[i].kind != TokenKind::Word)
             continue;
         const std::size_t open = significantFrom(tokens, i + 1);
+        if (open >= tokens.size() || !tokens[open].isOp("(") || !isSqliteOnlyFunction(tokens[i]))
+            continue;
         const std::size_t before = significantBefore(tokens, i);
         // Not a call (a column named DATE), a member of a package, or a type (CHAR(3) after
         // a column's name or CAST's AS).

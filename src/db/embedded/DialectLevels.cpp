@@ -51,17 +51,27 @@ bool windowAfter(const std::vector<Token> &tokens, std::size_t close, std::size_
            callParentheses(tokens, over, windowOpen, windowClose);
 }
 
-bool isAnyWord(const Token &t, std::initializer_list<const char *> words) {
-    for (const char *word : words)
+std::string_view upperWord(const Token &t, std::array<char, 32> &buffer) {
+    if (t.kind != TokenKind::Word || t.text.size() > buffer.size())
+        return {};
+    for (std::size_t k = 0; k < t.text.size(); ++k) {
+        const char c = t.text[k];
+        buffer[k] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    return {buffer.data(), t.text.size()};
+}
+
+bool isAnyWord(const Token &t, std::initializer_list<std::string_view> words) {
+    for (const std::string_view word : words)
         if (t.is(word))
             return true;
     return false;
 }
 
-bool mentionsWord(const std::vector<Token> &tokens, std::initializer_list<const char *> words) {
+bool mentionsWord(const std::vector<Token> &tokens, std::initializer_list<std::string_view> words) {
     for (const Token &t : tokens)
         if (t.kind == TokenKind::Word)
-            for (const char *word : words)
+            for (const std::string_view word : words)
                 if (t.is(word))
                     return true;
     return false;

@@ -6,6 +6,7 @@
 #include "db/embedded/OracleDialect.h"
 #include "db/embedded/OracleNumber.h"
 
+#include <array>
 #include <map>
 #include <optional>
 #include <set>
@@ -39,10 +40,13 @@ std::vector<std::vector<Token>> topLevelItems(const std::vector<Token> &tokens, 
                                               std::size_t to);
 // The name of an aggregate function (the engine's own ordered ones too).
 bool isAggregateName(const Token &t);
+// A word's text in capitals, in the buffer (no copy on the heap); empty for a token that is no
+// word or is longer than the buffer.
+std::string_view upperWord(const Token &t, std::array<char, 32> &buffer);
 // Whether the token is one of the words.
-bool isAnyWord(const Token &t, std::initializer_list<const char *> words);
+bool isAnyWord(const Token &t, std::initializer_list<std::string_view> words);
 // Whether any of the words is among the tokens: a cheap look before a rewrite reads further.
-bool mentionsWord(const std::vector<Token> &tokens, std::initializer_list<const char *> words);
+bool mentionsWord(const std::vector<Token> &tokens, std::initializer_list<std::string_view> words);
 
 std::size_t prevSignificant(const std::vector<Item> &items, std::size_t i);
 std::size_t nextSignificant(const std::vector<Item> &items, std::size_t i);

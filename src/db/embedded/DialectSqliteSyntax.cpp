@@ -4,9 +4,23 @@
 #include "db/embedded/DialectLevels.h"
 #include "db/embedded/EngineStatements.h"
 
+#include <algorithm>
+
 namespace bm::db::dialect {
 
 namespace {
+
+// The words the checks below look at: any other word is passed over at once.
+bool isCheckedWord(const Token &t) {
+    static constexpr std::string_view kWords[] = {
+        "AUTOINCREMENT", "DEFAULT", "GLOB",   "IF",  "IN",      "INDEXED", "INSERT", "IS",
+        "ISNULL",        "LIMIT",   "MATCH",  "NOT", "NOTNULL", "ON",      "OVER",   "STRICT",
+        "VALUES",        "WITH",    "WITHOUT"};
+    static_assert(std::is_sorted(std::begin(kWords), std::end(kWords)));
+    std::array<char, 32> buffer;
+    const std::string_view word = upperWord(t, buffer);
+    return !word.empty() && std::binary_search(std::begin(kWords), std::end(kWords), word);
+}
 
 // What may follow IS (and IS NOT) in Oracle's conditions.
 bool followsIs(const Token &t) {
@@ -109,6 +123,8 @@ void checkSqliteSyntax(const std::vector<Token> &t) {
         // Oracle's names begin with a letter (SQLite's _rowid_ does not).
         if (k.text[0] == '_')
             refuseStatement("ORA-00911: invalid character");
+        if (!isCheckedWord(k))
+            continue;
         if (k.is("IN") && after && after->isOp("(")) {
             const std::size_t close = significantFrom(t, next + 1);
             if (close < t.size() && t[close].isOp(")"))
