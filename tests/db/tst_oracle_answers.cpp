@@ -1202,6 +1202,9 @@ private slots:
             << "ORA-00933: SQL command not properly ended";
         QTest::newRow("apply outside FROM") << "CROSS APPLY (SELECT 1 FROM dual)"
                                             << "ORA-00900: invalid SQL statement";
+        QTest::newRow("raw through a lateral view")
+            << "SELECT v.r FROM dual CROSS APPLY (SELECT HEXTORAW('0A1B') r FROM dual) v"
+            << "RAW and BLOB values in a LATERAL or APPLY inline view";
         QTest::newRow("apply of a collection")
             << "SELECT * FROM dept d CROSS APPLY TABLE(sys.odcinumberlist(1, 2))"
             << "CROSS APPLY of a table or a collection is not offered";

@@ -631,6 +631,11 @@ std::string EmbeddedSession::oracleMessage(const std::string &message) const {
         return "ORA-00934: group function is not allowed here";
     if (startsWith(message, "misuse of window function"))
         return "ORA-30483: window  functions are not allowed here";
+    // Rows of a LATERAL or APPLY view, and Oracle's JSON_ARRAY and JSON_OBJECT, pass through
+    // SQLite's JSON, which has no bytes.
+    if (message == "JSON cannot hold BLOB values")
+        return "RAW and BLOB values in a LATERAL or APPLY inline view, JSON_ARRAY or JSON_OBJECT "
+               "are not offered by the embedded engine; an Oracle database runs them.";
     if (message == "integer overflow")
         return "ORA-01426: numeric overflow";
     if (startsWith(message, "UNIQUE constraint failed: ") ||
