@@ -15,6 +15,7 @@
 #include <QStringListModel>
 #include <QTextBlock>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -29,15 +30,108 @@ public:
 
 protected:
     void documentChanged(int from, int removed, int added) override {
-        // What the document now holds from the change on: added characters from "from". A
-        // change of colours alone (removed == added) keeps the plain path, which lays lines out
-        // lazily: a whole script being coloured must not lay out every line at once.
-        if (added > 0 && removed != added &&
-            document()->findBlock(from) == document()->findBlock(from + added - 1))
+        QTextDocument *doc = document();
+        const int blocks = doc->blockCount();
+        const bool sameLines = blocks == blockCount_;
+        blockCount_ = blocks;
+        // A change of colours alone (removed == added) keeps the plain path, which lays lines
+        // out lazily: a whole script being coloured must not lay out every line at once.
+        if (removed == added) {
+            QPlainTextDocumentLayout::documentChanged(from, removed, added);
+            return;
+        }
+        const QTextBlock block = doc->findBlock(from);
+        heightChanged_ = false;
+        if (sameLines && block.isValid() && layOutAlone(block, from + added))
+            return;
+        if (added > 0 && block == doc->findBlock(from + added - 1))
             QPlainTextDocumentLayout::documentChanged(from, 0, added);
         else
             QPlainTextDocumentLayout::documentChanged(from, removed, added);
+        // A line laid out here that changed its height hides it from the plain layout, which
+        // then sees no change of height: the lines below it move, so all is drawn again.
+        if (heightChanged_)
+            emit update();
     }
+
+private:
+    // Lays out the lines a change of text reaches, when it stays on one line or ends with the
+    // one line break it put in place of the one it took out (the colours of a line changed
+    // with its text reach here as the whole line, its break included). Taken only when each
+    // line keeps its height and stays no wider than the widest line: the plain layout, when the
+    // line changed was the widest, measures every line of the script again to find the new
+    // widest, milliseconds a key press at 100,000 lines. Here the widest width is kept, at
+    // worst a little wider than the lines need (a little more room to scroll) until the next
+    // full layout.
+    bool layOutAlone(const QTextBlock &block, int changeEnd) {
+        const int lineEnd = block.position() + block.length();
+        if (changeEnd > lineEnd)
+            return false;
+        if (!layOutLine(block))
+            return false;
+        // A break at the change's end may have been put in place of another: the next line's
+        // start changed too.
+        if (changeEnd == lineEnd && block.next().isValid() && !layOutLine(block.next()))
+            return false; // the plain layout lays both out again
+        emit updateBlock(block);
+        if (changeEnd == lineEnd && block.next().isValid())
+            emit updateBlock(block.next());
+        return true;
+    }
+
+    // A line that does not wrap laid out as the plain layout lays it out, at the width and
+    // position its layout had; false when it now needs more width or height.
+    bool layOutLine(const QTextBlock &block) {
+        QTextDocument *doc = document();
+        QTextLayout *layout = block.layout();
+        const QTextOption option = doc->defaultTextOption();
+        if (!block.isVisible() || layout->lineCount() > 1 ||
+            option.wrapMode() != QTextOption::NoWrap ||
+            (option.flags() & QTextOption::AddSpaceForLineAndParagraphSeparators))
+            return false;
+        qreal lineWidth = 0;
+        QPointF position;
+        std::optional<qreal> height; // known while the line is still laid out
+        if (layout->lineCount() == 1) {
+            height = blockBoundingRect(block).height();
+            lineWidth = layout->lineAt(0).width();
+            position = layout->lineAt(0).position();
+        } else {
+            // New colours took its line away: every line has the same width, and its first
+            // line starts at the top of the line, beside the margin.
+            const QTextLine other = laidOutLine(block.previous()).isValid()
+                                        ? laidOutLine(block.previous())
+                                        : laidOutLine(block.next());
+            if (!other.isValid())
+                return false;
+            lineWidth = other.width();
+            position = QPointF(other.position().x(), 0);
+        }
+        layout->setTextOption(option);
+        layout->beginLayout();
+        QTextLine line = layout->createLine();
+        if (line.isValid()) {
+            line.setLeadingIncluded(true);
+            line.setLineWidth(lineWidth);
+            line.setPosition(position);
+        }
+        const bool more = layout->createLine().isValid();
+        layout->endLayout();
+        QTextBlock(block).setLineCount(line.isValid() ? 1 : 0); // a handle to the same line
+        if (height && blockBoundingRect(block).height() != *height)
+            heightChanged_ = true;
+        return line.isValid() && !more && !heightChanged_ &&
+               line.naturalTextWidth() + 2 * doc->documentMargin() <= documentSize().width();
+    }
+
+    static QTextLine laidOutLine(const QTextBlock &block) {
+        if (!block.isValid() || !block.isVisible() || block.layout()->lineCount() != 1)
+            return {};
+        return block.layout()->lineAt(0);
+    }
+
+    int blockCount_ = -1;
+    bool heightChanged_ = false; // a line laid out here changed its height
 };
 
 // The margin beside the text that shows the line numbers.
