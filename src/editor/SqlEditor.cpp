@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QStringListModel>
 #include <QTextBlock>
+#include <QTimer>
 #include <algorithm>
 #include <optional>
 
@@ -26,7 +27,19 @@ namespace {
 // painted again.
 class EditorLayout : public QPlainTextDocumentLayout {
 public:
-    using QPlainTextDocumentLayout::QPlainTextDocumentLayout;
+    explicit EditorLayout(QTextDocument *document)
+        : QPlainTextDocumentLayout(document), lastLaidOut_(document) {
+        // Once typing pauses, the line last laid out here is laid out the plain way, which
+        // finds the widest line again if it was the widest and has shrunk: the room to scroll
+        // fits the text again.
+        widestCheck_.setSingleShot(true);
+        widestCheck_.setInterval(200);
+        QObject::connect(&widestCheck_, &QTimer::timeout, this, [this] {
+            const QTextBlock block = lastLaidOut_.block();
+            if (block.isValid())
+                QPlainTextDocumentLayout::documentChanged(block.position(), 0, 1);
+        });
+    }
 
 protected:
     void documentChanged(int from, int removed, int added) override {
@@ -60,9 +73,8 @@ private:
     // with its text reach here as the whole line, its break included). Taken only when each
     // line keeps its height and stays no wider than the widest line: the plain layout, when the
     // line changed was the widest, measures every line of the script again to find the new
-    // widest, milliseconds a key press at 100,000 lines. Here the widest width is kept, at
-    // worst a little wider than the lines need (a little more room to scroll) until the next
-    // full layout.
+    // widest, milliseconds a key press at 100,000 lines. Here the widest width is kept while
+    // the user types, and looked for again once typing pauses.
     bool layOutAlone(const QTextBlock &block, int changeEnd) {
         const int lineEnd = block.position() + block.length();
         if (changeEnd > lineEnd)
@@ -76,6 +88,8 @@ private:
         emit updateBlock(block);
         if (changeEnd == lineEnd && block.next().isValid())
             emit updateBlock(block.next());
+        lastLaidOut_.setPosition(block.position());
+        widestCheck_.start();
         return true;
     }
 
@@ -130,6 +144,8 @@ private:
         return block.layout()->lineAt(0);
     }
 
+    QTextCursor lastLaidOut_; // follows the line through later edits
+    QTimer widestCheck_;
     int blockCount_ = -1;
     bool heightChanged_ = false; // a line laid out here changed its height
 };

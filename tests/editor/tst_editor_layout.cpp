@@ -147,6 +147,35 @@ private slots:
         QVERIFY2(end.right() <= editor.viewport()->width(),
                  "the end of the long line can be scrolled into view");
     }
+
+    // The widest line cut short as the user types, the window drawn between key presses: once
+    // typing pauses, the room to scroll fits the text again, as for the same text laid out
+    // afresh.
+    void widestLineShortenedGivesBackTheRoom() {
+        SqlEditor editor;
+        editor.resize(300, 200);
+        editor.show();
+        editor.setPlainText("SELECT 1 FROM dual;\n");
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        editor.moveCursor(QTextCursor::End);
+        const QString typed = "SELECT ename FROM emp -- a comment that runs past the edge";
+        for (const QChar c : typed) {
+            QTest::keyClick(&editor, c.toLatin1());
+            QApplication::processEvents();
+        }
+        for (int i = 0; i < 37; ++i) {
+            QTest::keyClick(&editor, Qt::Key_Backspace);
+            QApplication::processEvents();
+        }
+        QCOMPARE(editor.toPlainText(), QString("SELECT 1 FROM dual;\nSELECT ename FROM emp"));
+        SqlEditor fresh;
+        fresh.resize(300, 200);
+        fresh.show();
+        fresh.setPlainText(editor.toPlainText());
+        QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+        QTRY_COMPARE(editor.horizontalScrollBar()->maximum(),
+                     fresh.horizontalScrollBar()->maximum());
+    }
 };
 
 QTEST_MAIN(tst_editor_layout)
