@@ -27,16 +27,20 @@ LineShape shapeOf(QPlainTextEdit &editor, int blockNumber) {
     return {line.rect(), line.naturalTextWidth(), box};
 }
 
+QList<LineShape> shapesOf(QPlainTextEdit &editor) {
+    QList<LineShape> shapes;
+    for (int n = 0; n < editor.document()->blockCount(); ++n)
+        shapes << shapeOf(editor, n);
+    return shapes;
+}
+
 // What Qt's own layout makes of the text now: every line's layout thrown away and made again.
 QList<LineShape> laidOutAfresh(QPlainTextEdit &editor) {
     QTextDocument *doc = editor.document();
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
         block.clearLayout();
     doc->markContentsDirty(0, doc->characterCount());
-    QList<LineShape> shapes;
-    for (int n = 0; n < doc->blockCount(); ++n)
-        shapes << shapeOf(editor, n);
-    return shapes;
+    return shapesOf(editor);
 }
 
 char *toString(const LineShape &s) {
@@ -99,9 +103,7 @@ private slots:
         for (int i = 0; i < deleted; ++i)
             QTest::keyClick(&editor, Qt::Key_Backspace);
         // As the key presses left it, before any later colouring lays lines out again.
-        QList<LineShape> typedShapes;
-        for (int n = 0; n < editor.document()->blockCount(); ++n)
-            typedShapes << shapeOf(editor, n);
+        const QList<LineShape> typedShapes = shapesOf(editor);
         QCOMPARE(typedShapes, laidOutAfresh(editor));
     }
 
@@ -122,9 +124,7 @@ private slots:
             cursor.setPosition(17, QTextCursor::KeepAnchor);
             cursor.insertText("x\n");
             QCOMPARE(editor.toPlainText(), QString("SELECT x\n emp\nWHERE sal > 1000"));
-            QList<LineShape> shapes;
-            for (int n = 0; n < editor.document()->blockCount(); ++n)
-                shapes << shapeOf(editor, n);
+            const QList<LineShape> shapes = shapesOf(editor);
             QCOMPARE(shapes, laidOutAfresh(editor));
         }
     }
