@@ -79,14 +79,13 @@ private:
         const int lineEnd = block.position() + block.length();
         if (changeEnd > lineEnd)
             return false;
-        if (!layOutLine(block))
-            return false;
         // A break at the change's end may have been put in place of another: the next line's
         // start changed too.
-        if (changeEnd == lineEnd && block.next().isValid() && !layOutLine(block.next()))
-            return false; // the plain layout lays both out again
+        const bool nextToo = changeEnd == lineEnd && block.next().isValid();
+        if (!layOutLine(block) || (nextToo && !layOutLine(block.next())))
+            return false; // the plain layout lays them out again
         emit updateBlock(block);
-        if (changeEnd == lineEnd && block.next().isValid())
+        if (nextToo)
             emit updateBlock(block.next());
         lastLaidOut_.setPosition(block.position());
         widestCheck_.start();
@@ -113,9 +112,9 @@ private:
         } else {
             // New colours took its line away: every line has the same width, and its first
             // line starts at the top of the line, beside the margin.
-            const QTextLine other = laidOutLine(block.previous()).isValid()
-                                        ? laidOutLine(block.previous())
-                                        : laidOutLine(block.next());
+            QTextLine other = laidOutLine(block.previous());
+            if (!other.isValid())
+                other = laidOutLine(block.next());
             if (!other.isValid())
                 return false;
             lineWidth = other.width();
