@@ -264,6 +264,46 @@ private slots:
         }
     }
 
+    // A statement run again is rewritten again once another session has changed a table it
+    // reads: text compared with a CHAR column is compared blank-padded, with a VARCHAR2 column it
+    // is not; a column added shows. The file's journal decides how a change is seen, so both kinds
+    // are tried.
+    void aStatementRunAgainFollowsAnotherSessionsChanges_data() {
+        QTest::addColumn<QString>("journal");
+        QTest::newRow("rollback journal") << "DELETE";
+        QTest::newRow("write-ahead log") << "WAL";
+    }
+    void aStatementRunAgainFollowsAnotherSessionsChanges() {
+        QFETCH(QString, journal);
+        const std::string path = dbPath("shared.db");
+        for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+            std::remove((path + suffix).c_str());
+        sqlite3 *raw = nullptr;
+        QCOMPARE(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(raw, ("PRAGMA journal_mode=" + journal.toStdString()).c_str(),
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        sqlite3_close(raw);
+        EmbeddedSession first(path, "SCOTT");
+        EmbeddedSession second(path, "SCOTT");
+        first.execute("CREATE TABLE H (C CHAR(3))");
+        first.execute("INSERT INTO H VALUES ('a')");
+        first.execute("COMMIT");
+        const std::string sql = "SELECT COUNT(*) FROM H WHERE C = 'a'";
+        QCOMPARE(cellText(*first.query(sql, 0), 0, 0), QString("1"));
+        second.execute("DROP TABLE H");
+        second.execute("CREATE TABLE H (C VARCHAR2(3))");
+        second.execute("INSERT INTO H VALUES ('a  ')");
+        second.execute("COMMIT");
+        QCOMPARE(cellText(*first.query(sql, 0), 0, 0), QString("0"));
+        // The columns a query shows are the table's columns as they are now.
+        QCOMPARE(first.query("SELECT * FROM H", 0)->fieldCount(), 1);
+        second.execute("ALTER TABLE H ADD (N NUMBER DEFAULT 7)");
+        const auto rows = first.query("SELECT * FROM H", 0);
+        QCOMPARE(rows->fieldCount(), 2);
+        QCOMPARE(cellText(*rows, 0, 1), QString("7"));
+    }
+
     void closedSessionsAndMissingFilesFailAsGeneralErrors() {
         EmbeddedSession session(smallDatabase(), "SCOTT");
         session.close();

@@ -15,6 +15,7 @@
 #include "db/embedded/OracleFunctions.h"
 #include "db/embedded/OracleNumber.h"
 #include "db/embedded/SchemaParser.h"
+#include "db/embedded/SchemaVersion.h"
 #include "db/embedded/Sequences.h"
 #include "db/embedded/SessionRegistry.h"
 #include "db/embedded/SessionStatements.h"
@@ -276,6 +277,8 @@ void EmbeddedSession::close() noexcept {
         columnFits_.reset();
         sqlite3_finalize(schemaVersionQuery_);
         schemaVersionQuery_ = nullptr;
+        sqlite3_finalize(schemaFollowQuery_);
+        schemaFollowQuery_ = nullptr;
         unregisterSession(sid_);
         sqlite3_close_v2(db_);
         db_ = nullptr;
@@ -671,6 +674,8 @@ void EmbeddedSession::raise(int code) const {
 }
 
 long long EmbeddedSession::schemaVersion() {
+    if (const auto committed = committedSchemaVersion(db_))
+        return *committed;
     if (!schemaVersionQuery_ && sqlite3_prepare_v2(db_, "PRAGMA main.schema_version", -1,
                                                    &schemaVersionQuery_, nullptr) != SQLITE_OK)
         raise(sqlite3_errcode(db_));
@@ -682,18 +687,35 @@ long long EmbeddedSession::schemaVersion() {
     return version;
 }
 
+long long EmbeddedSession::followSchema() {
+    const long long version = schemaVersion();
+    if (version == followedSchemaVersion_)
+        return version;
+    refusal_.clear();
+    // Running any statement on the file makes SQLite compare its copy with the file's and read
+    // the schema again when they differ.
+    if (!schemaFollowQuery_ && sqlite3_prepare_v2(db_, "SELECT 1 FROM main.sqlite_master LIMIT 0",
+                                                  -1, &schemaFollowQuery_, nullptr) != SQLITE_OK)
+        raise(sqlite3_errcode(db_));
+    const int rc = sqlite3_step(schemaFollowQuery_);
+    sqlite3_reset(schemaFollowQuery_);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+        raise(rc);
+    followedSchemaVersion_ = version;
+    return version;
+}
+
 const std::string &EmbeddedSession::translated(std::string_view sql,
                                                const std::vector<Token> &tokens) {
+    const long long version = followSchema();
     if (const auto *known = translations_.find(sql))
-        if (known->schemaVersion == TranslationCache::kAnySchema ||
-            known->schemaVersion == schemaVersion())
+        if (known->schemaVersion == TranslationCache::kAnySchema || known->schemaVersion == version)
             return known->text;
     // The engine's own statements are not kept: the same text from the user is checked anew.
     if (context_.engineStatement) {
         engineTranslation_ = translateStatement(tokens, context_);
         return engineTranslation_;
     }
-    const long long version = schemaVersion();
     consultedSchema_ = false;
     std::string text = translateStatement(tokens, context_);
     return translations_.store(
@@ -816,6 +838,7 @@ bool EmbeddedSession::begin(std::string_view sql, std::vector<Token> &tokens, st
         throw AppError::closed(kSource);
     if (interrupted_)
         throw cancelledError(kSource);
+    followSchema();
     tokens = read && covers(*read, sql) ? *read : tokenize(sql);
     normaliseAlternativeQuotes(tokens);
     // The session's own schema before a name (ALTER TABLE scott.emp …) is left out before the

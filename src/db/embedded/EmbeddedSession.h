@@ -79,6 +79,11 @@ private:
     sqlite3_stmt *prepare(std::string_view sql, const std::vector<Token> &tokens,
                           const BindValues *binds = nullptr);
     long long schemaVersion();
+    // Brings the connection's copy of the schema up to date when the file's has moved on (another
+    // session changed a table) and returns the file's version. SQLite reads the schema anew only
+    // when a statement runs: the column types read before the first row, and every rewriting that
+    // reads a table's columns, would otherwise see the tables as they were.
+    long long followSchema();
     // The start of every statement: the checks, the tokens, the dictionary brought up to date;
     // true (with its rows) when the engine answered the statement itself.
     std::int64_t executeRead(std::string_view sql, const std::vector<Token> *read,
@@ -136,7 +141,9 @@ private:
     UserEnvironment environment_;  // what SYS_CONTEXT('USERENV', …) answers
     bool consultedSchema_ = false; // the translation under way read a table's columns
     sqlite3_stmt *schemaVersionQuery_ = nullptr;
-    std::string engineTranslation_; // the last of the engine's own statements, translated
+    sqlite3_stmt *schemaFollowQuery_ = nullptr;
+    long long followedSchemaVersion_ = -1; // the version the connection's copy was last read at
+    std::string engineTranslation_;        // the last of the engine's own statements, translated
     std::unique_ptr<Dictionary> dictionary_;
     std::unique_ptr<Sequences> sequences_;
     std::unique_ptr<TableChanges> tableChanges_;
