@@ -79,9 +79,11 @@ private:
         const int lineEnd = block.position() + block.length();
         if (changeEnd > lineEnd)
             return false;
-        // A break at the change's end may have been put in place of another: the next line's
-        // start changed too.
-        const bool nextToo = changeEnd == lineEnd && block.next().isValid();
+        // A break at the change's end may have been put in place of another: the next line is
+        // then a new one, not laid out yet. One still laid out is the line it was (a line
+        // recoloured with its text reaches here with its break), and is left as it is.
+        const bool nextToo = changeEnd == lineEnd && block.next().isValid() &&
+                             block.next().layout()->lineCount() != 1;
         if (!layOutLine(block) || (nextToo && !layOutLine(block.next())))
             return false; // the plain layout lays them out again
         emit updateBlock(block);

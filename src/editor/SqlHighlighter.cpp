@@ -258,8 +258,10 @@ void SqlHighlighter::finish() {
 
 void SqlHighlighter::contentsChange(int position, int, int added) {
     QTextBlock first = document_->findBlock(position);
-    // The line before may end in ORDER or GROUP, whose colour depends on this one.
-    if (first.previous().isValid())
+    // The line before may end in ORDER or GROUP, whose colour depends on this one (or not be
+    // coloured yet).
+    if (first.previous().isValid() &&
+        (first.previous().userState() < 0 || (first.previous().userState() & kOrderPending)))
         first = first.previous();
     const int last = std::min(position + added, document_->characterCount() - 1);
     if (resume_.isNull()) {

@@ -180,6 +180,35 @@ private slots:
                                       .filter(QRegularExpression(":(blue|grey)$")));
     }
 
+    // ORDER and BY on two lines: an edit on either line recolours the pair.
+    void orderByOverTwoLinesFollowsEdits() {
+        EditorDocument document;
+        SqlHighlighter highlighter(&document);
+        document.setPlainText("select x from t order\nby x");
+        highlighter.finish();
+        const auto keywords = [&] {
+            return spans(document).filter(QRegularExpression("^(order|by):"));
+        };
+        QCOMPARE(keywords(), QStringList({"order:blue", "by:blue"}));
+        QTextCursor cursor(document.findBlockByNumber(1)); // "by" becomes "bz": no pair
+        cursor.setPosition(cursor.position() + 1);
+        cursor.deleteChar();
+        cursor.insertText("z");
+        highlighter.finish();
+        QCOMPARE(keywords(), QStringList());
+        cursor.setPosition(cursor.block().position()); // "by bz" pairs again
+        cursor.insertText("by ");
+        highlighter.finish();
+        QCOMPARE(keywords(), QStringList({"order:blue", "by:blue"}));
+        cursor.setPosition(document.findBlockByNumber(0).position() + 20); // "orde": no pair
+        cursor.deleteChar();
+        highlighter.finish();
+        QCOMPARE(keywords(), QStringList());
+        cursor.insertText("r");
+        highlighter.finish();
+        QCOMPARE(keywords(), QStringList({"order:blue", "by:blue"}));
+    }
+
     // A literal in alternative quoting goes on over lines as Oracle reads it: its quotes and
     // semicolons are text, and only its own delimiter with a quote closes it.
     void alternativeQuoteAcrossLines() {
