@@ -185,6 +185,8 @@ SqlEditor::SqlEditor(QWidget *parent)
             lineNumbers_->update(0, rect.y(), lineNumbers_->width(), rect.height());
     });
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &SqlEditor::markCurrentLine);
+    // Select all moves the cursor to the end without saying the cursor moved.
+    connect(this, &QPlainTextEdit::selectionChanged, this, &SqlEditor::markCurrentLine);
     completions_ = new QStringListModel(this);
     completer_ = new QCompleter(completions_, this);
     completer_->setWidget(this);

@@ -202,6 +202,22 @@ private slots:
         QCOMPARE(editor.textCursor().blockNumber(), 2);
     }
 
+    // The line marked is the cursor's however the cursor got there: select all (as a new query
+    // window does) puts it on the last line without moving it otherwise.
+    void currentLineMarkFollowsTheCursor() {
+        SqlEditor editor;
+        editor.setPlainText("select 1\nfrom dual\n");
+        const auto markedLine = [&] {
+            return editor.extraSelections().first().cursor.blockNumber();
+        };
+        QCOMPARE(markedLine(), 0);
+        editor.selectAll();
+        QCOMPARE(editor.textCursor().blockNumber(), 2);
+        QCOMPARE(markedLine(), 2);
+        QVERIFY(editor.goToLine(2));
+        QCOMPARE(markedLine(), 1);
+    }
+
     void matchingBrackets_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("cursor");
