@@ -389,6 +389,28 @@ private slots:
                         "CONNECT BY PRIOR empno = mgr GROUP BY deptno ORDER BY deptno",
                         "DEEPEST"),
                  QStringList({"3", "4", "3"}));
+        // ROWNUM numbers the rows the hierarchy gives that pass the WHERE clause; FETCH FIRST
+        // limits them after ORDER BY or ORDER SIBLINGS BY.
+        QCOMPARE(values(*s,
+                        "SELECT ename FROM emp WHERE ROWNUM < 4 START WITH mgr IS NULL CONNECT BY "
+                        "PRIOR empno = mgr",
+                        "ENAME"),
+                 QStringList({"KING", "JONES", "SCOTT"}));
+        QCOMPARE(values(*s,
+                        "SELECT ename FROM emp WHERE deptno = 30 AND ROWNUM <= 2 CONNECT BY PRIOR "
+                        "empno = mgr START WITH mgr IS NULL",
+                        "ENAME"),
+                 QStringList({"BLAKE", "ALLEN"}));
+        QCOMPARE(values(*s,
+                        "SELECT ename FROM emp START WITH mgr IS NULL CONNECT BY PRIOR empno = mgr "
+                        "ORDER SIBLINGS BY ename FETCH FIRST 4 ROWS ONLY",
+                        "ENAME"),
+                 QStringList({"KING", "BLAKE", "ALLEN", "JAMES"}));
+        QCOMPARE(values(*s,
+                        "SELECT ename FROM emp START WITH mgr IS NULL CONNECT BY PRIOR empno = mgr "
+                        "ORDER BY ename DESC OFFSET 1 ROWS FETCH NEXT 2 ROWS ONLY",
+                        "ENAME"),
+                 QStringList({"TURNER", "SMITH"}));
         // Without START WITH every row is a root.
         QCOMPARE(s->query("SELECT ename FROM emp CONNECT BY PRIOR empno = mgr", 0)->recordCount(),
                  std::size_t(39));

@@ -15,7 +15,7 @@ constexpr const char *kSource = "Brindlemark embedded engine";
 
 struct Clauses {
     std::size_t select = 0, from = 0, where = 0, start = 0, connect = 0, group = 0, having = 0,
-                order = 0;
+                order = 0, limit = 0;
     bool nocycle = false, siblings = false;
 };
 
@@ -145,7 +145,8 @@ std::string translateHierarchicalQuery(const std::string &sql, const DialectCont
             unsupported("CONNECT_BY_ISCYCLE");
     const std::vector<std::size_t> top = topLevel(t);
     Clauses c;
-    c.select = c.from = c.where = c.start = c.connect = c.group = c.having = c.order = t.size();
+    c.select = c.from = c.where = c.start = c.connect = c.group = c.having = c.order = c.limit =
+        t.size();
     for (std::size_t k = 0; k < top.size(); ++k) {
         const Token &w = t[top[k]];
         const bool by = k + 1 < top.size() && t[top[k + 1]].is("BY");
@@ -170,6 +171,9 @@ std::string translateHierarchicalQuery(const std::string &sql, const DialectCont
             c.group = top[k];
         else if (w.is("HAVING") && c.having == t.size())
             c.having = top[k];
+        // The rows limited (ROWNUM <= n, FETCH FIRST n ROWS ONLY) as the engine writes it.
+        else if (w.is("LIMIT") && c.limit == t.size())
+            c.limit = top[k];
         else if (w.is("UNION") || w.is("INTERSECT") || w.is("MINUS") || w.is("EXCEPT"))
             unsupported(upperAscii(w.text) + " in a hierarchical query");
     }
@@ -179,7 +183,8 @@ std::string translateHierarchicalQuery(const std::string &sql, const DialectCont
     // The clause that follows position p: the next clause start after it.
     auto clauseEnd = [&](std::size_t p) {
         std::size_t end = t.size();
-        for (std::size_t s : {c.from, c.where, c.start, c.connect, c.group, c.having, c.order})
+        for (std::size_t s :
+             {c.from, c.where, c.start, c.connect, c.group, c.having, c.order, c.limit})
             if (s > p && s < end)
                 end = s;
         return end;
@@ -291,13 +296,13 @@ std::string translateHierarchicalQuery(const std::string &sql, const DialectCont
     // each row by it while keeping the hierarchy's depth-first order.
     std::string siblingOrder, order;
     if (c.siblings) {
-        std::size_t end = t.size();
+        std::size_t end = clauseEnd(c.order);
         while (end > c.order && (t[end - 1].isTrivia() || t[end - 1].isOp(";")))
             --end;
         const std::size_t by = sig(sig(c.order + 1) + 1);
         siblingOrder = rewriteLevels(tokenize("ORDER BY " + joinTokens(t, by + 1, end)), nullptr);
     } else if (c.order != t.size()) {
-        order = " " + trimmed(hierarchyText(t, c.order, t.size(), carried));
+        order = " " + trimmed(hierarchyText(t, c.order, clauseEnd(c.order), carried));
     }
     // The hierarchy's own order: a row's path is its ancestors' numbers and its own.
     // A row generator over DUAL makes its rows in level order already: they are not sorted, so
@@ -343,7 +348,10 @@ std::string translateHierarchicalQuery(const std::string &sql, const DialectCont
            (carried.leaf ? "__bm_hl AS __bm_h" : "__bm_h") +
            // The hierarchy is read first (CROSS JOIN keeps that order), so that it streams.
            (generator ? " CROSS JOIN __bm_base AS " : " JOIN __bm_base AS ") + alias + " ON " + rn +
-           " = __bm_h.__bm_rn" + where + grouping + order;
+           " = __bm_h.__bm_rn" + where + grouping + order +
+           // Rows are numbered as the hierarchy gives them, after the WHERE clause: the limit
+           // comes last.
+           (c.limit == t.size() ? std::string() : " " + trimmed(joinTokens(t, c.limit, t.size())));
 }
 
 } // namespace bm::db

@@ -95,7 +95,8 @@ void rewriteRowLimiting(const std::vector<Token> &tokens, const std::vector<Item
                              (isWord(items[before], "WHERE") || isWord(items[before], "AND"));
         const bool joinedByAnd = after == std::string::npos || isWord(items[after], "AND") ||
                                  items[after].isOp(";") || isWord(items[after], "ORDER") ||
-                                 isWord(items[after], "GROUP");
+                                 isWord(items[after], "GROUP") || isWord(items[after], "START") ||
+                                 isWord(items[after], "CONNECT");
         if (!comparison || !inWhere || !joinedByAnd)
             notOffered("ROWNUM other than as ROWNUM < n, ROWNUM <= n or ROWNUM = 1 in a WHERE "
                        "clause");
