@@ -803,6 +803,15 @@ private slots:
         QCOMPARE(cells("SELECT small.NEXTVAL FROM emp WHERE deptno = 10"),
                  QString("1|2|1|2")); // the three of dept 10 and NEW
         QVERIFY(!cells("SELECT table_name FROM user_tables").contains("BM$"));
+        // NEXTVAL moves on once a row: every reference to the sequence in a row, CURRVAL among
+        // them and whatever their order, reads the same value.
+        QCOMPARE(cells("SELECT emp_seq.CURRVAL, emp_seq.NEXTVAL, emp_seq.NEXTVAL FROM dual"),
+                 QString("8020,8020,8020"));
+        QCOMPARE(cells("SELECT emp_seq.NEXTVAL, emp_seq.NEXTVAL + 1 FROM emp WHERE deptno = 10"),
+                 QString("8030,8031|8040,8041|8050,8051|8060,8061"));
+        session->execute("CREATE TABLE pairs (a NUMBER, b NUMBER)");
+        session->execute("INSERT INTO pairs (b, a) VALUES (emp_seq.NEXTVAL, emp_seq.NEXTVAL)");
+        QCOMPARE(cells("SELECT a, b, emp_seq.CURRVAL FROM pairs"), QString("8070,8070,8070"));
         session->execute("DROP SEQUENCE emp_seq");
         try {
             cells("SELECT emp_seq.NEXTVAL FROM dual");

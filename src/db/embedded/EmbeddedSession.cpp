@@ -839,6 +839,7 @@ bool EmbeddedSession::begin(std::string_view sql, std::vector<Token> &tokens, st
     if (interrupted_)
         throw cancelledError(kSource);
     followSchema();
+    sequences_->newStatement();
     tokens = read && covers(*read, sql) ? *read : tokenize(sql);
     normaliseAlternativeQuotes(tokens);
     // The session's own schema before a name (ALTER TABLE scott.emp …) is left out before the

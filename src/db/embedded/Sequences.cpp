@@ -8,6 +8,9 @@
 #include "db/embedded/SqlValues.h"
 #include "sql/AppError.h"
 
+#include <algorithm>
+#include <map>
+#include <optional>
 #include <sqlite3.h>
 
 namespace bm::db {
@@ -35,10 +38,14 @@ std::string sequenceName(const Token &t) {
     return storedName(t);
 }
 
-void nextvalFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
+void nextvalFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
     auto &sequences = *static_cast<Sequences *>(sqlite3_user_data(ctx));
     try {
-        sqlite3_result_int64(ctx, sequences.nextValue(std::string(textOf(argv[0]))));
+        const std::string name(textOf(argv[0]));
+        sqlite3_result_int64(ctx, argc == 3
+                                      ? sequences.valueForRow(name, sqlite3_value_int(argv[1]),
+                                                              sqlite3_value_int(argv[2]))
+                                      : sequences.nextValue(name));
     } catch (const AppError &error) {
         sqlite3_result_error(ctx, error.description().c_str(), -1);
     }
@@ -57,6 +64,8 @@ void currvalFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
 
 Sequences::Sequences(sqlite3 *db, std::string owner) : db_(db), owner_(std::move(owner)) {
     sqlite3_create_function(db, "BM_NEXTVAL", 1, SQLITE_UTF8, this, guarded<nextvalFunction>,
+                            nullptr, nullptr);
+    sqlite3_create_function(db, "BM_NEXTVAL", 3, SQLITE_UTF8, this, guarded<nextvalFunction>,
                             nullptr, nullptr);
     sqlite3_create_function(db, "BM_CURRVAL", 1, SQLITE_UTF8, this, guarded<currvalFunction>,
                             nullptr, nullptr);
@@ -231,6 +240,21 @@ long long Sequences::nextValue(const std::string &name) {
     return value;
 }
 
+long long Sequences::valueForRow(const std::string &name, int site, int count) {
+    std::vector<bool> &read = rows_[name];
+    if (read.size() != static_cast<std::size_t>(count))
+        read.assign(static_cast<std::size_t>(count), false);
+    const bool rowStarted = std::find(read.begin(), read.end(), true) != read.end();
+    if (site < 0 || site >= count)
+        throw AppError(kErrGeneral, kSource, "A sequence reference is out of place.");
+    if (!rowStarted || read[static_cast<std::size_t>(site)]) {
+        std::fill(read.begin(), read.end(), false);
+        nextValue(name);
+    }
+    read[static_cast<std::size_t>(site)] = true;
+    return currentValue(name);
+}
+
 void Sequences::restart(const std::string &name, long long next, long long increment) {
     sqlite3_stmt *stmt = nullptr;
     if (sqlite3_prepare_v2(db_,
@@ -253,6 +277,34 @@ long long Sequences::currentValue(const std::string &name) const {
 }
 
 void rewriteSequenceReferences(std::vector<Token> &tokens) {
+    // The references by sequence: how many, and whether one is NEXTVAL.
+    struct Named {
+        int count = 0;
+        bool next = false;
+        int site = 0;
+    };
+    std::map<std::string, Named> named;
+    const auto sequenceAt = [&](std::size_t i) -> std::optional<std::size_t> {
+        std::size_t dot = i;
+        while (dot > 0 && tokens[dot - 1].isTrivia())
+            --dot;
+        if (dot == 0 || !tokens[dot - 1].isOp("."))
+            return std::nullopt;
+        std::size_t name = dot - 1;
+        while (name > 0 && tokens[name - 1].isTrivia())
+            --name;
+        if (name == 0 || (tokens[name - 1].kind != TokenKind::Word &&
+                          tokens[name - 1].kind != TokenKind::QuotedName))
+            return std::nullopt;
+        return name - 1;
+    };
+    for (std::size_t i = 0; i < tokens.size(); ++i)
+        if (tokens[i].is("NEXTVAL") || tokens[i].is("CURRVAL"))
+            if (const auto at = sequenceAt(i)) {
+                Named &n = named[sequenceName(tokens[*at])];
+                ++n.count;
+                n.next = n.next || tokens[i].is("NEXTVAL");
+            }
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         if (!tokens[i].is("NEXTVAL") && !tokens[i].is("CURRVAL"))
             continue;
@@ -267,10 +319,14 @@ void rewriteSequenceReferences(std::vector<Token> &tokens) {
         if (name == 0 || (tokens[name - 1].kind != TokenKind::Word &&
                           tokens[name - 1].kind != TokenKind::QuotedName))
             continue;
-        const Token &sequence = tokens[name - 1];
+        const std::string sequence = sequenceName(tokens[name - 1]);
+        Named &n = named[sequence];
         const std::string call =
-            std::string(tokens[i].is("NEXTVAL") ? "bm_nextval(" : "bm_currval(") +
-            quoteString(sequenceName(sequence)) + ")";
+            n.next && n.count > 1
+                ? "bm_nextval(" + quoteString(sequence) + ", " + std::to_string(n.site++) + ", " +
+                      std::to_string(n.count) + ")"
+                : std::string(tokens[i].is("NEXTVAL") ? "bm_nextval(" : "bm_currval(") +
+                      quoteString(sequence) + ")";
         for (std::size_t k = name - 1; k < i; ++k)
             tokens[k] = {TokenKind::Space, ""};
         tokens[i] = {TokenKind::Word, call};

@@ -30,6 +30,13 @@ public:
     bool run(const std::vector<Token> &tokens);
 
     long long nextValue(const std::string &name);
+    // A sequence named count times in one statement, NEXTVAL at least once: every reference
+    // in one row gives the same value, the sequence moving on once a row, whichever reference
+    // the row reads first. site tells the references apart; a reference read a second time
+    // starts the next row.
+    long long valueForRow(const std::string &name, int site, int count);
+    // A statement begins: no row of one is under way.
+    void newStatement() { rows_.clear(); }
     // The sequence goes on from next by increment (an identity column's options changed).
     void restart(const std::string &name, long long next, long long increment);
     long long currentValue(const std::string &name) const;
@@ -40,9 +47,11 @@ private:
     sqlite3 *db_;
     std::string owner_;
     std::map<std::string, long long> current_;
+    std::map<std::string, std::vector<bool>> rows_; // the references a row has read, by sequence
 };
 
-// name.NEXTVAL and name.CURRVAL as the calls that answer them.
+// name.NEXTVAL and name.CURRVAL as the calls that answer them; where a statement names a
+// sequence's NEXTVAL, each of its references to that sequence reads the row's one value.
 void rewriteSequenceReferences(std::vector<Token> &tokens);
 
 } // namespace bm::db
