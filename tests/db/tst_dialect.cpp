@@ -188,7 +188,7 @@ private slots:
             << QStringList{"USER_CONSTRAINTS", "USER_CONS_COLUMNS", "USER_INDEXES",
                            "USER_IND_COLUMNS", "USER_OBJECTS",      "USER_SEQUENCES",
                            "USER_TABLES",      "USER_TAB_COLUMNS",  "USER_TRIGGERS",
-                           "USER_VIEWS"};
+                           "USER_USERS",       "USER_VIEWS"};
         QTest::newRow("dual") << "SELECT * FROM DUAL"
                               << "DUMMY" << QStringList{"X"};
     }

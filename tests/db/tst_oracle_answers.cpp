@@ -822,6 +822,19 @@ private slots:
         }
     }
 
+    // The database's user, one number wherever it is asked for: UID, SYS_CONTEXT, the
+    // dictionary's user views and V$SESSION.
+    void theUserAndItsNumber() {
+        QCOMPARE(cells("SELECT COUNT(*) FROM user_users u, all_users a WHERE u.user_id = UID AND "
+                       "a.user_id = UID AND a.username = USER AND u.username = USER AND "
+                       "TO_CHAR(UID) = SYS_CONTEXT('USERENV', 'SESSION_USERID') AND "
+                       "u.account_status = 'OPEN' AND a.created IS NOT NULL"),
+                 QString("1"));
+        QCOMPARE(cells("SELECT COUNT(*) FROM v$session WHERE user# = UID AND username = USER"),
+                 QString("1"));
+        QCOMPARE(cells("SELECT UID + 1 - UID FROM dual"), QString("1"));
+    }
+
     // A statement run again is not rewritten again, yet a change of the table it reads is seen.
     void repeatedStatementFollowsTheSchema() {
         session->execute("CREATE TABLE tree (id NUMBER, parent NUMBER)");

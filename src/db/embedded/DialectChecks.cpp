@@ -231,7 +231,7 @@ void checkAliasesInWhere(const std::vector<Item> &items, const DialectContext &c
             continue; // part of a dotted name, or a call
         const std::string name = storedName(*items[i].token);
         for (std::string_view pseudo :
-             {"ROWNUM"sv, "ROWID"sv, "LEVEL"sv, "SYSDATE"sv, "SYSTIMESTAMP"sv, "USER"sv})
+             {"ROWNUM"sv, "ROWID"sv, "LEVEL"sv, "SYSDATE"sv, "SYSTIMESTAMP"sv, "USER"sv, "UID"sv})
             if (name == pseudo)
                 return;
         if (std::find(aliases.begin(), aliases.end(), name) == aliases.end())

@@ -9,6 +9,7 @@
 #include "db/embedded/SessionRegistry.h"
 #include "db/embedded/Synonyms.h"
 #include "db/embedded/TableDefinition.h"
+#include "db/embedded/UserEnvironment.h"
 #include "sql/AppError.h"
 
 #include <algorithm>
@@ -159,6 +160,7 @@ std::vector<std::string> checkedColumns(const std::string &tableSql, const std::
 }
 
 const char *const kDictionaryRows[][2] = {
+    {"ALL_USERS", "Information about all users of the database"},
     {"DICTIONARY", "Description of data dictionary tables and views"},
     {"DICT", "Synonym for DICTIONARY"},
     {"DUAL", ""},
@@ -171,6 +173,7 @@ const char *const kDictionaryRows[][2] = {
     {"USER_TABLES", "Description of the user's own relational tables"},
     {"USER_TAB_COLUMNS", "Columns of user's tables, views and clusters"},
     {"USER_TRIGGERS", "Triggers owned by the user"},
+    {"USER_USERS", "Information about the current user"},
     {"USER_VIEWS", "Description of the user's own views"},
     {"V$PROCESS", "V$PROCESS displays information about the currently active processes"},
     {"V$SESSION", "V$SESSION displays session information for each current session"},
@@ -308,6 +311,21 @@ void Dictionary::install() {
                  "BM_OBJECT_TIME('SEQUENCE', s.SEQUENCE_NAME, 1), 'VALID', 'N', "
                  "CASE WHEN s.SEQUENCE_NAME LIKE 'ISEQ$$!_%' ESCAPE '!' THEN 'Y' ELSE 'N' END, "
                  "'N' FROM temp.USER_SEQUENCES s");
+
+    // The database's one user, as the session logged on, made when its first object was.
+    run(db_, "CREATE TEMP VIEW USER_USERS AS SELECT " + owner + " AS USERNAME, " +
+                 std::to_string(kEmbeddedUserId) +
+                 " AS USER_ID, 'OPEN' AS ACCOUNT_STATUS, NULL AS LOCK_DATE, NULL AS EXPIRY_DATE, "
+                 "'USERS' AS DEFAULT_TABLESPACE, 'TEMP' AS TEMPORARY_TABLESPACE, "
+                 "'TEMP' AS LOCAL_TEMP_TABLESPACE, coalesce((SELECT min(CREATED) FROM "
+                 "temp.USER_OBJECTS), datetime('now', 'localtime')) AS CREATED, "
+                 "'DEFAULT_CONSUMER_GROUP' AS INITIAL_RSRC_CONSUMER_GROUP, NULL AS EXTERNAL_NAME, "
+                 "'N' AS PROXY_ONLY_CONNECT, 'NO' AS COMMON, 'N' AS ORACLE_MAINTAINED, "
+                 "'NO' AS INHERITED, 'USING_NLS_COMP' AS DEFAULT_COLLATION, 'NO' AS IMPLICIT, "
+                 "'NO' AS ALL_SHARD");
+    run(db_, "CREATE TEMP VIEW ALL_USERS AS SELECT USERNAME, USER_ID, CREATED, COMMON, "
+             "ORACLE_MAINTAINED, INHERITED, DEFAULT_COLLATION, IMPLICIT, ALL_SHARD "
+             "FROM temp.USER_USERS");
 
     run(db_, "CREATE TEMP TABLE USER_CONSTRAINTS (OWNER VARCHAR2(30), "
              "CONSTRAINT_NAME VARCHAR2(30), CONSTRAINT_TYPE VARCHAR2(1), TABLE_NAME VARCHAR2(30), "
@@ -528,11 +546,13 @@ void Dictionary::refreshSessions() {
         row[2] = std::to_string(s.serial);
         row[3] = std::to_string(s.sid);
         row[4] = addr;
-        row[5] = "0";
+        // The database's user, whoever logged on (an embedded database has one).
+        row[5] = std::to_string(kEmbeddedUserId);
         row[6] = s.userName;
         row[7] = s.sid == sid_ ? "3" : "0";
         row[11] = s.sid == sid_ ? "ACTIVE" : "INACTIVE";
         row[12] = "DEDICATED";
+        row[13] = std::to_string(kEmbeddedUserId);
         row[14] = s.userName;
         row[15] = user;
         row[16] = pid;

@@ -109,6 +109,8 @@ Family familyOf(std::vector<Token> e, const KnownColumns &known) {
             return Family::Datetime;
         if (t.is("USER"))
             return Family::Character;
+        if (t.is("UID"))
+            return Family::Number;
         if (t.is("NULL"))
             return Family::Unknown;
         if (t.kind == TokenKind::Word || t.kind == TokenKind::QuotedName)

@@ -3,6 +3,7 @@
 #include "db/embedded/ConnectBy.h"
 #include "db/embedded/DialectLevels.h"
 #include "db/embedded/Sequences.h"
+#include "db/embedded/UserEnvironment.h"
 #include "sql/AppError.h"
 
 #include <algorithm>
@@ -555,6 +556,8 @@ std::string translateStatement(std::vector<Token> tokens, const DialectContext &
             t = {TokenKind::QuotedName, quoteName(upperAscii(t.text)), t.offset};
         } else if (!qualified && !call && t.is("USER")) {
             t = {TokenKind::String, quoteString(upperAscii(context.userName))};
+        } else if (!qualified && !call && t.is("UID")) {
+            t = {TokenKind::Number, std::to_string(kEmbeddedUserId)};
         } else if (!qualified && !call && (t.is("SYSDATE") || t.is("CURRENT_DATE"))) {
             t = {TokenKind::Word, "datetime('now','localtime')"};
         } else if (!qualified && t.is("UTL_RAW") && next < tokens.size() &&

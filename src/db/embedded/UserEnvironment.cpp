@@ -33,6 +33,8 @@ std::optional<std::optional<std::string>> userEnvironment(const UserEnvironment 
         return Value(env.user);
     if (is({"DB_NAME", "DB_UNIQUE_NAME", "INSTANCE_NAME", "SERVICE_NAME", "CON_NAME"}))
         return Value(env.database);
+    if (is({"SESSION_USERID", "CURRENT_USERID", "CURRENT_SCHEMAID"}))
+        return Value(std::to_string(kEmbeddedUserId));
     if (is({"SID", "SESSIONID"}))
         return Value(std::to_string(env.sid));
     if (is({"HOST", "SERVER_HOST", "TERMINAL"}))

@@ -9,6 +9,10 @@ namespace bm::db {
 
 struct SessionFormats;
 
+// The user of an embedded database (it has one): its number, as UID, SYS_CONTEXT and the
+// dictionary's USER_ID give it. Oracle numbers the users an installation makes itself below 100.
+inline constexpr int kEmbeddedUserId = 100;
+
 struct UserEnvironment {
     std::string user;     // the log-on user, upper case
     std::string database; // the data source's name, upper case
