@@ -240,8 +240,9 @@ private slots:
         QCOMPARE(n ? QString::fromStdString(n->text()) : QString(), shown);
     }
 
-    // A double stands for the shortest decimal that reads back as it, as the C++ library's
-    // shortest form writes it.
+    // A double stands for the shortest decimal that reads back as it: the digits the C++
+    // library's shortest scientific form writes. (Its choice of form may take the fixed one,
+    // which past 2^53 writes the binary value's every digit.)
     void doublesReadAsTheirShortestText() {
         QRandomGenerator random(99);
         for (int round = 0; round < 20000; ++round) {
@@ -250,8 +251,12 @@ private slots:
             value /= std::pow(10.0, places);
             if (round % 4 == 0)
                 value = random.generateDouble() * std::pow(10.0, int(random.bounded(40)) - 20);
-            char buffer[64];
-            const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+            if (round % 8 == 1) // past 2^53, where the two forms part
+                value *= 1e4;
+            char buffer[64] = {};
+            const auto end = std::to_chars(buffer, buffer + sizeof buffer - 1, value,
+                                           std::chars_format::scientific)
+                                 .ptr;
             const auto expected = OracleNumber::parse(std::string_view(buffer, end - buffer));
             const auto got = OracleNumber::fromDouble(value);
             QVERIFY(expected && got);
@@ -392,6 +397,28 @@ private slots:
         QTest::newRow("sum past 64 bits")
             << QStringList{} << "SELECT SUM(9223372036854775807) FROM emp"
             << "error: has more significant digits";
+        QTest::newRow("sum past 64 bits that is held")
+            << QStringList{}
+            << "SELECT SUM(x) FROM (SELECT 9000000000000000000 x FROM dual UNION ALL SELECT "
+               "9000000000000000000 FROM dual)"
+            << "18000000000000000000";
+        QTest::newRow("power with a whole exponent is exact")
+            << QStringList{}
+            << "SELECT POWER(2, 62), POWER(-3, 3), POWER(1.5, 2), POWER(10, -2), POWER(0, 0) "
+               "FROM dual"
+            << "4611686018427387904,-27,2.25,0.01,1";
+        QTest::newRow("power past what is held")
+            << QStringList{} << "SELECT POWER(2, 64) FROM dual"
+            << "error: 18446744073709551616 has more significant digits";
+        QTest::newRow("greatest and least of numbers a double cannot tell apart")
+            << QStringList{}
+            << "SELECT GREATEST(123456789012345678, 123456789012345679), LEAST(0.1, "
+               "0.10000000000001), GREATEST(1, '2') FROM dual"
+            << "123456789012345679,0.1,2";
+        // Oracle: EXP(45) = 34934271057485095348.03…; its first 15 digits, then zeros.
+        QTest::newRow("binary results past 10^15 keep 15 digits")
+            << QStringList{} << "SELECT EXP(45), EXP(45) * 1, 1.84467440737096e19 FROM dual"
+            << "34934271057485100000,34934271057485100000,18446744073709600000";
         QTest::newRow("mod") << QStringList{}
                              << "SELECT MOD(11, 4), MOD(-11, 4), MOD(10.5, 3), MOD(5, 0) FROM dual"
                              << "3,-3,1.5,5";

@@ -90,7 +90,10 @@ FieldType typeFromDeclaration(const char *declared) {
 // a binary infinity or NaN as Oracle writes a BINARY_DOUBLE's.
 std::string_view numberText(double value, char (&buffer)[64]) {
     const double size = std::fabs(value);
-    if (size > 1e-40 && size < 1e40) {
+    // Below 10^15 the digits before the point are all the double's own; past it, written
+    // without an exponent, the standard library would write the binary value's every digit
+    // (18446744073709600768 for 1.84467440737096E19) where the number has zeros.
+    if (size > 1e-40 && size < 1e15) {
         // The shortest digits that read back as the double, without an exponent.
         const auto end =
             std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed).ptr;

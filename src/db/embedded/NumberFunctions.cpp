@@ -306,8 +306,12 @@ struct Total {
     void add(sqlite3_value *v, int sign) {
         if (sqlite3_value_type(v) == SQLITE_INTEGER && !decimal) {
             const sqlite3_int64 x = sqlite3_value_int64(v);
-            if (!(sign > 0 ? __builtin_add_overflow(whole, x, &whole)
-                           : __builtin_sub_overflow(whole, x, &whole))) {
+            // Past 64 bits the sum goes on in decimal from the total before this value: the
+            // overflowing sum is left aside, not kept.
+            sqlite3_int64 next;
+            if (!(sign > 0 ? __builtin_add_overflow(whole, x, &next)
+                           : __builtin_sub_overflow(whole, x, &next))) {
+                whole = next;
                 count += sign;
                 return;
             }

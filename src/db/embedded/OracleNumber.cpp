@@ -143,8 +143,12 @@ std::optional<OracleNumber> OracleNumber::fromDouble(double value) {
         if (m == std::trunc(m) && m / kDoublePowers[k] == value)
             return OracleNumber(static_cast<long long>(m), -k);
     }
+    // Scientific form always: the library's choice between forms takes the fixed one when it
+    // is as short, and writes it with the binary value's every digit (34934271057485099008
+    // for 3.49342710574851E19).
     char buffer[32];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    const auto end =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific).ptr;
     return parse(std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
 }
 

@@ -119,11 +119,29 @@ void atan2Function(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
         resultNumber(ctx, std::atan2(y, x));
 }
 
+// POWER(m, n): exact for a whole exponent (2 to the 64th is 18446744073709551616, refused
+// when the engine cannot hold it, never rounded in binary), else to 15 significant digits.
 void powerFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
     double m, n;
-    if (anyNull(argc, argv))
+    if (anyNull(argc, argv)) {
         sqlite3_result_null(ctx);
-    else if (numeric(ctx, argv[0], m) && numeric(ctx, argv[1], n))
+        return;
+    }
+    const auto base = numberArgument(argv[0]), exponent = numberArgument(argv[1]);
+    if (base && exponent && exponent->isWhole() && !exponent->isNegative()) {
+        if (const auto times = exponent->toInt64(); times && *times <= 4096) {
+            OracleNumber result = OracleNumber::whole(1), square = *base;
+            for (long long k = *times; k > 0; k >>= 1) {
+                if (k & 1)
+                    result = result * square;
+                if (k > 1)
+                    square = square * square;
+            }
+            resultNumber(ctx, result);
+            return;
+        }
+    }
+    if (numeric(ctx, argv[0], m) && numeric(ctx, argv[1], n))
         resultNumber(ctx, std::pow(m, n));
 }
 
@@ -135,14 +153,12 @@ void extremeFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv, bool 
     }
     const int type = sqlite3_value_numeric_type(argv[0]);
     if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
-        double best;
-        if (!numeric(ctx, argv[0], best))
-            return;
+        // Compared as the numbers they are: whole numbers of 18 digits one apart are one double.
+        OracleNumber best = *numberArgument(argv[0]);
         for (int i = 1; i < argc; ++i) {
-            double x;
-            if (!numeric(ctx, argv[i], x))
-                return;
-            best = greatest ? std::max(best, x) : std::min(best, x);
+            const OracleNumber x = *numberArgument(argv[i]);
+            if (greatest ? compare(x, best) > 0 : compare(x, best) < 0)
+                best = x;
         }
         resultNumber(ctx, best);
         return;
