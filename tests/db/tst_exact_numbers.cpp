@@ -410,6 +410,11 @@ private slots:
         QTest::newRow("power past what is held")
             << QStringList{} << "SELECT POWER(2, 64) FROM dual"
             << "error: 18446744073709551616 has more significant digits";
+        QTest::newRow("ceil and floor of whole numbers past 2^53 and of fractions")
+            << QStringList{}
+            << "SELECT CEIL(123456789012345678), FLOOR(-123456789012345678), CEIL(2.5), "
+               "FLOOR(-2.5), CEIL(-0.5), FLOOR(0.99999999999999), CEIL('1.2') FROM dual"
+            << "123456789012345678,-123456789012345678,3,-3,0,0,2";
         QTest::newRow("greatest and least of numbers a double cannot tell apart")
             << QStringList{}
             << "SELECT GREATEST(123456789012345678, 123456789012345679), LEAST(0.1, "

@@ -60,6 +60,19 @@ double sign(double x) {
     return x > 0 ? 1 : x < 0 ? -1 : 0;
 }
 
+// CEIL and FLOOR in decimal: a whole number of 18 digits stays the number it is.
+template <bool Up> void ceilOrFloor(sqlite3_context *ctx, int, sqlite3_value **argv) {
+    const auto n = numberArgument(argv[0]);
+    if (!n) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    OracleNumber whole = n->truncated(0);
+    if (compare(whole, *n) != 0 && (Up ? !n->isNegative() : n->isNegative()))
+        whole = whole + OracleNumber::whole(Up ? 1 : -1);
+    resultNumber(ctx, whole);
+}
+
 void sqrtFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
     double x;
     if (isNullish(argv[0]))
@@ -532,8 +545,8 @@ void registerOracleTextFunctions(sqlite3 *db) {
     add("LOG", 2, guarded<logFunction>);
     add("ATAN2", 2, guarded<atan2Function>);
     add("SIGN", 1, guarded<unaryNumber<sign>>);
-    add("CEIL", 1, guarded<unaryNumber<static_cast<double (*)(double)>(std::ceil)>>);
-    add("FLOOR", 1, guarded<unaryNumber<static_cast<double (*)(double)>(std::floor)>>);
+    add("CEIL", 1, guarded<ceilOrFloor<true>>);
+    add("FLOOR", 1, guarded<ceilOrFloor<false>>);
     add("GREATEST", -1, guarded<greatestFunction>);
     add("LEAST", -1, guarded<leastFunction>);
     for (int n = 2; n <= 4; ++n)
