@@ -965,6 +965,50 @@ private slots:
             QCOMPARE(rows->fieldName(i), std::string(names[i]));
     }
 
+    // SELECT * over USING and NATURAL joins: the join columns first, once, then each table's
+    // other columns in join order; an ON join keeps every column of both.
+    void joinStarColumns_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("headings");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("using") << "SELECT * FROM emp e JOIN dept d USING (deptno) WHERE ename = "
+                                  "'KING'"
+                               << "DEPTNO,EMPNO,ENAME,JOB,MGR,HIREDATE,SAL,COMM,DNAME,LOC"
+                               << "10,7839,KING,PRESIDENT,(null),1981-11-17 00:00:00,5000,(null),"
+                                  "ACCOUNTING,NEW YORK";
+        QTest::newRow("natural") << "SELECT * FROM dept NATURAL JOIN emp WHERE ename = 'KING'"
+                                 << "DEPTNO,DNAME,LOC,EMPNO,ENAME,JOB,MGR,HIREDATE,SAL,COMM"
+                                 << "10,ACCOUNTING,NEW YORK,7839,KING,PRESIDENT,(null),1981-11-17 "
+                                    "00:00:00,5000,(null)";
+        QTest::newRow("outer, then an ON join")
+            << "SELECT DISTINCT * FROM dept LEFT OUTER JOIN emp USING (deptno) LEFT JOIN "
+               "salgrade ON sal BETWEEN losal AND hisal WHERE deptno = 40"
+            << "DEPTNO,DNAME,LOC,EMPNO,ENAME,JOB,MGR,HIREDATE,SAL,COMM,GRADE,LOSAL,HISAL"
+            << "40,OPERATIONS,BOSTON,(null),(null),(null),(null),(null),(null),(null),(null),"
+               "(null),(null)";
+        QTest::newRow("on alone")
+            << "SELECT * FROM dept d JOIN emp e ON e.deptno = d.deptno WHERE ename = 'KING'"
+            << "DEPTNO,DNAME,LOC,EMPNO,ENAME,JOB,MGR,HIREDATE,SAL,COMM,DEPTNO"
+            << "10,ACCOUNTING,NEW YORK,7839,KING,PRESIDENT,(null),1981-11-17 00:00:00,5000,"
+               "(null),10";
+        QTest::newRow("in an inline view")
+            << "SELECT deptno, dname, COUNT(*) FROM (SELECT * FROM emp JOIN dept USING "
+               "(deptno)) GROUP BY deptno, dname ORDER BY deptno"
+            << "DEPTNO,DNAME,COUNT(*)"
+            << "10,ACCOUNTING,3|20,RESEARCH,5|30,SALES,6";
+    }
+    void joinStarColumns() {
+        QFETCH(QString, sql);
+        QFETCH(QString, headings);
+        QFETCH(QString, expected);
+        const auto rows = session->query(sql.toStdString(), 0);
+        QStringList names;
+        for (int i = 0; i < rows->fieldCount(); ++i)
+            names << QString::fromStdString(rows->fieldName(i));
+        QCOMPARE(names.join(','), headings);
+        QCOMPARE(cells(sql), expected);
+    }
+
     void headings() {
         const auto pivot = session->query("SELECT * FROM (SELECT deptno, job, sal FROM emp) PIVOT "
                                           "(SUM(sal) AS s FOR job IN ('CLERK', 'ANALYST' AS a))",

@@ -98,6 +98,11 @@ bool isWord(const Item &item, std::string_view word);
 std::string itemText(const std::vector<Token> &tokens, const std::vector<Item> &items,
                      std::size_t first, std::size_t last);
 
+// SELECT * over joins with USING or NATURAL written out in Oracle's order: the join columns
+// first, once each, then each table's others.
+void rewriteJoinStar(const std::vector<Token> &tokens, const std::vector<Item> &items,
+                     const DialectContext &context, Insertions &edits);
+
 // Refuses what Oracle's syntax does not allow though SQLite's does (names over 128 bytes, AS
 // before a table's alias).
 void checkOracleSyntax(const std::vector<Token> &tokens, bool engineStatement = false);

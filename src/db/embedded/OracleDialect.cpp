@@ -325,6 +325,7 @@ std::string rewriteLevels(const std::vector<Token> &tokens, const DialectContext
             checkGrouping(tokens, items, *context);
             checkAliasesInWhere(items, *context);
             rewriteTypedComparisons(items, *context, edits);
+            rewriteJoinStar(tokens, items, *context, edits);
         }
         rewriteRowLimiting(tokens, items, insertAt, edits);
         std::set<std::size_t> concatenations;
