@@ -1040,6 +1040,12 @@ private slots:
                                               << "ORA-01428: argument '0' is out of range";
         QTest::newRow("remainder by zero") << "SELECT REMAINDER(1, 0) FROM dual"
                                            << "ORA-01476: divisor is equal to zero";
+        QTest::newRow("a global temporary table")
+            << "CREATE GLOBAL TEMPORARY TABLE gt (x NUMBER) ON COMMIT DELETE ROWS"
+            << "CREATE GLOBAL TEMPORARY TABLE is not offered by the embedded engine";
+        QTest::newRow("a private temporary table")
+            << "CREATE PRIVATE TEMPORARY TABLE ora$ptt_x (x NUMBER)"
+            << "CREATE PRIVATE TEMPORARY TABLE is not offered by the embedded engine";
         QTest::newRow("an Oracle function not offered")
             << "SELECT ORA_HASH(ename) FROM emp"
             << "ORA_HASH is not offered by the embedded engine; an Oracle database runs it.";

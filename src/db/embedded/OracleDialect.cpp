@@ -403,6 +403,21 @@ std::string translateStatement(std::vector<Token> tokens, const DialectContext &
                            "Privileges, auditing, users and roles are not offered by the embedded "
                            "engine, whose database has one user; an Oracle database runs them.");
     }
+    // Temporary tables: a global one's definition stays while its rows are each session's own,
+    // which the embedded database (one file, its tables shared) does not keep apart.
+    {
+        const std::size_t first = significantFrom(tokens, 0);
+        const std::size_t second = significantFrom(tokens, first + 1);
+        const std::size_t third = significantFrom(tokens, second + 1);
+        if (third < tokens.size() && tokens[first].is("CREATE") &&
+            (tokens[second].is("GLOBAL") || tokens[second].is("PRIVATE")) &&
+            tokens[third].is("TEMPORARY"))
+            throw AppError(kErrStatementRejected, "Brindlemark embedded engine",
+                           std::string("CREATE ") +
+                               (tokens[second].is("GLOBAL") ? "GLOBAL" : "PRIVATE") +
+                               " TEMPORARY TABLE is not offered by the embedded engine; an Oracle "
+                               "database runs it.");
+    }
     // RETURNING … INTO puts values into PL/SQL variables.
     for (int depth = 0, returning = 0; const Token &t : tokens) {
         depth += t.isOp("(") ? 1 : t.isOp(")") ? -1 : 0;
