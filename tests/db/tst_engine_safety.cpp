@@ -203,6 +203,27 @@ private slots:
         QCOMPARE(single(reader, "SELECT ENAME FROM BONUS"), QString("KEPT"));
     }
 
+    // Tables the user made whose definitions call the engine's own functions (a virtual
+    // column's arithmetic, a check condition) leave the file usable at the next log-on, with
+    // what the user put in it.
+    void userDefinitionsWithEngineFunctionsStayUsable() {
+        QTemporaryDir own;
+        const std::string file = own.filePath("demo.db").toStdString();
+        ensureSampleDatabase(file, script);
+        {
+            EmbeddedSession s(file, "scott");
+            s.execute("CREATE TABLE vc (a NUMBER, b NUMBER, c NUMBER GENERATED ALWAYS AS "
+                      "(a + b * 2) VIRTUAL, d VARCHAR2(10) CHECK (NVL(d, 'x') <> 'bad'))");
+            s.execute("INSERT INTO vc (a, b, d) VALUES (1.5, 2, 'ok')");
+            s.execute("COMMIT");
+        }
+        QCOMPARE(sampleFileState(file), SampleFileState::Usable);
+        ensureSampleDatabase(file, script);
+        EmbeddedSession s(file, "scott");
+        QCOMPARE(single(s, "SELECT c FROM vc"), QString("5.5"));
+        QCOMPARE(single(s, "SELECT COUNT(*) FROM emp"), QString("14"));
+    }
+
     // A damaged file is moved aside, with its journal, and a fresh one is built.
     void damagedSampleIsMovedAsideAndRebuilt_data() {
         QTest::addColumn<QByteArray>("content");

@@ -1,5 +1,8 @@
 #include "db/embedded/SampleDatabase.h"
 
+#include "db/embedded/ColumnFit.h"
+#include "db/embedded/OracleFunctions.h"
+#include "db/embedded/SessionFormats.h"
 #include "db/embedded/SessionRegistry.h"
 #include "sql/AppError.h"
 
@@ -91,6 +94,11 @@ SampleFileState sampleFileState(const std::string &path) {
     if (rc == SQLITE_OK) {
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        // The user's tables may compute columns and check values with the engine's functions
+        // (a virtual column's exact arithmetic): the check evaluates them as a session does.
+        static const SessionFormats formats;
+        registerOracleFunctions(db, &formats);
+        registerColumnFitFunction(db, &formats);
         sqlite3_stmt *stmt = nullptr;
         rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &stmt, nullptr);
         if (rc == SQLITE_OK) {
