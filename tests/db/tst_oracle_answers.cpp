@@ -1046,6 +1046,12 @@ private slots:
         QTest::newRow("a private temporary table")
             << "CREATE PRIVATE TEMPORARY TABLE ora$ptt_x (x NUMBER)"
             << "CREATE PRIVATE TEMPORARY TABLE is not offered by the embedded engine";
+        QTest::newRow("an interval column")
+            << "CREATE TABLE iv (d INTERVAL DAY(3) TO SECOND(2), y INTERVAL YEAR TO MONTH)"
+            << "Columns of an INTERVAL type are not offered by the embedded engine";
+        QTest::newRow("a cast to an interval")
+            << "SELECT CAST('1 02:00:00' AS INTERVAL DAY TO SECOND) FROM dual"
+            << "CAST to an INTERVAL type (TO_DSINTERVAL";
         QTest::newRow("an Oracle function not offered")
             << "SELECT ORA_HASH(ename) FROM emp"
             << "ORA_HASH is not offered by the embedded engine; an Oracle database runs it.";

@@ -205,6 +205,9 @@ void rewriteNumberCasts(std::vector<Token> &tokens) {
             blankTokens(tokens, as, close);
             continue;
         }
+        if (typeWord < close && tokens[typeWord].is("INTERVAL"))
+            notOffered("CAST to an INTERVAL type (TO_DSINTERVAL, TO_YMINTERVAL, NUMTODSINTERVAL "
+                       "and NUMTOYMINTERVAL are)");
         bool fitted = false;
         for (std::string_view word : {"NUMBER"sv, "NUMERIC"sv, "DECIMAL"sv, "DEC"sv, "INTEGER"sv,
                                       "INT"sv, "SMALLINT"sv, "CHAR"sv, "NCHAR"sv, "CHARACTER"sv})

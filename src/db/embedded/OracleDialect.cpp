@@ -418,6 +418,17 @@ std::string translateStatement(std::vector<Token> tokens, const DialectContext &
                                " TEMPORARY TABLE is not offered by the embedded engine; an Oracle "
                                "database runs it.");
     }
+    // A column of an INTERVAL type: the engine keeps intervals only as values of expressions.
+    if (const std::size_t first = significantFrom(tokens, 0);
+        first < tokens.size() && (tokens[first].is("CREATE") || tokens[first].is("ALTER")))
+        for (std::size_t i = first; i < tokens.size(); ++i)
+            if (tokens[i].is("INTERVAL")) {
+                const std::size_t next = significantFrom(tokens, i + 1);
+                if (next < tokens.size() && (tokens[next].is("DAY") || tokens[next].is("YEAR")))
+                    throw AppError(kErrStatementRejected, "Brindlemark embedded engine",
+                                   "Columns of an INTERVAL type are not offered by the embedded "
+                                   "engine; an Oracle database holds them.");
+            }
     // RETURNING … INTO puts values into PL/SQL variables.
     for (int depth = 0, returning = 0; const Token &t : tokens) {
         depth += t.isOp("(") ? 1 : t.isOp(")") ? -1 : 0;
