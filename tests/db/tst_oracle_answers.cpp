@@ -1046,6 +1046,13 @@ private slots:
         QTest::newRow("a private temporary table")
             << "CREATE PRIVATE TEMPORARY TABLE ora$ptt_x (x NUMBER)"
             << "CREATE PRIVATE TEMPORARY TABLE is not offered by the embedded engine";
+        QTest::newRow("a partitioned table")
+            << "CREATE TABLE part (id NUMBER, d DATE) PARTITION BY RANGE (d) (PARTITION p1 "
+               "VALUES LESS THAN (DATE '2020-01-01'), PARTITION p2 VALUES LESS THAN (MAXVALUE))"
+            << "Partitioning is not offered by the embedded engine";
+        QTest::newRow("a partition named in FROM")
+            << "SELECT * FROM emp PARTITION (p1)"
+            << "Partitioning is not offered by the embedded engine";
         QTest::newRow("an interval column")
             << "CREATE TABLE iv (d INTERVAL DAY(3) TO SECOND(2), y INTERVAL YEAR TO MONTH)"
             << "Columns of an INTERVAL type are not offered by the embedded engine";

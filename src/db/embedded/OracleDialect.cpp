@@ -418,6 +418,17 @@ std::string translateStatement(std::vector<Token> tokens, const DialectContext &
                                " TEMPORARY TABLE is not offered by the embedded engine; an Oracle "
                                "database runs it.");
     }
+    // Partitions (of a table, a query's FROM, an outer join); PARTITION BY opening an analytic
+    // window, after its "(", is the window's own.
+    for (std::size_t i = 0, previous = tokens.size(); i < tokens.size(); ++i) {
+        if (tokens[i].isTrivia())
+            continue;
+        if (tokens[i].is("PARTITION") && !(previous < tokens.size() && tokens[previous].isOp("(")))
+            throw AppError(kErrStatementRejected, "Brindlemark embedded engine",
+                           "Partitioning is not offered by the embedded engine; an Oracle "
+                           "database runs it.");
+        previous = i;
+    }
     // A column of an INTERVAL type: the engine keeps intervals only as values of expressions.
     if (const std::size_t first = significantFrom(tokens, 0);
         first < tokens.size() && (tokens[first].is("CREATE") || tokens[first].is("ALTER")))
