@@ -991,6 +991,17 @@ private slots:
             << "DEPTNO,DNAME,LOC,EMPNO,ENAME,JOB,MGR,HIREDATE,SAL,COMM,DEPTNO"
             << "10,ACCOUNTING,NEW YORK,7839,KING,PRESIDENT,(null),1981-11-17 00:00:00,5000,"
                "(null),10";
+        QTest::newRow("an ON condition in parentheses")
+            << "SELECT * FROM emp JOIN dept USING (deptno) JOIN salgrade ON (sal BETWEEN losal "
+               "AND hisal) WHERE ename = 'KING'"
+            << "DEPTNO,EMPNO,ENAME,JOB,MGR,HIREDATE,SAL,COMM,DNAME,LOC,GRADE,LOSAL,HISAL"
+            << "10,7839,KING,PRESIDENT,(null),1981-11-17 00:00:00,5000,(null),ACCOUNTING,NEW "
+               "YORK,5,3001,9999";
+        QTest::newRow("a group after a table")
+            << "SELECT * FROM (SELECT deptno FROM dept) d JOIN emp USING (deptno) WHERE ename = "
+               "'KING'"
+            << "DEPTNO,EMPNO,ENAME,JOB,MGR,HIREDATE,SAL,COMM"
+            << "10,7839,KING,PRESIDENT,(null),1981-11-17 00:00:00,5000,(null)";
         QTest::newRow("in an inline view")
             << "SELECT deptno, dname, COUNT(*) FROM (SELECT * FROM emp JOIN dept USING "
                "(deptno)) GROUP BY deptno, dname ORDER BY deptno"
@@ -1046,6 +1057,26 @@ private slots:
         QTest::newRow("a private temporary table")
             << "CREATE PRIVATE TEMPORARY TABLE ora$ptt_x (x NUMBER)"
             << "CREATE PRIVATE TEMPORARY TABLE is not offered by the embedded engine";
+        QTest::newRow("sample") << "SELECT * FROM emp SAMPLE (50)"
+                                << "SAMPLE is not offered by the embedded engine";
+        QTest::newRow("flashback") << "SELECT * FROM emp AS OF TIMESTAMP SYSDATE - 1"
+                                   << "A flashback query (AS OF) is not offered";
+        QTest::newRow("collection as rows") << "SELECT * FROM dual, TABLE(sys.odcinumberlist(1, 2))"
+                                            << "TABLE(collection) is not offered";
+        QTest::newRow("function whose argument SQLite would blame")
+            << "SELECT XMLELEMENT(\"a\", ename) FROM emp"
+            << "XMLELEMENT is not offered";
+        QTest::newRow("function with Oracle's own syntax")
+            << "SELECT JSON_OBJECT('a' VALUE 1) FROM dual"
+            << "JSON_OBJECT is not offered";
+        QTest::newRow("row pattern matching")
+            << "SELECT * FROM emp MATCH_RECOGNIZE (ORDER BY sal PATTERN (a) DEFINE a AS 1 = 1)"
+            << "MATCH_RECOGNIZE is not offered";
+        QTest::newRow("supplied package") << "SELECT DBMS_RANDOM.VALUE FROM dual"
+                                          << "The DBMS_RANDOM package is not offered";
+        QTest::newRow("PL/SQL in WITH")
+            << "WITH FUNCTION f(x NUMBER) RETURN NUMBER IS BEGIN RETURN x * 2"
+            << "A PL/SQL function declared in a WITH clause is not offered";
         QTest::newRow("a partitioned table")
             << "CREATE TABLE part (id NUMBER, d DATE) PARTITION BY RANGE (d) (PARTITION p1 "
                "VALUES LESS THAN (DATE '2020-01-01'), PARTITION p2 VALUES LESS THAN (MAXVALUE))"

@@ -20,9 +20,14 @@ bool sameName(const std::string &a, const std::string &b) {
     return upperAscii(a) == upperAscii(b);
 }
 
+// Whether the item is one of the words (a group is none).
+bool isOneOf(const Item &item, std::initializer_list<std::string_view> words) {
+    return item.token && isAnyWord(*item.token, words);
+}
+
 bool endsFrom(const Item &item) {
-    return isAnyWord(*item.token, {"WHERE", "GROUP", "ORDER", "HAVING", "CONNECT", "START", "FETCH",
-                                   "OFFSET", "UNION", "INTERSECT", "MINUS", "EXCEPT"}) ||
+    return isOneOf(item, {"WHERE", "GROUP", "ORDER", "HAVING", "CONNECT", "START", "FETCH",
+                          "OFFSET", "UNION", "INTERSECT", "MINUS", "EXCEPT"}) ||
            item.isOp(";");
 }
 
@@ -66,8 +71,8 @@ void rewriteJoinStar(const std::vector<Token> &tokens, const std::vector<Item> &
             next = nextSignificant(items, member);
         }
         if (next != std::string::npos && items[next].isName() &&
-            !isAnyWord(*items[next].token, {"JOIN", "NATURAL", "INNER", "LEFT", "RIGHT", "FULL",
-                                            "CROSS", "USING", "ON", "OUTER"})) {
+            !isOneOf(items[next], {"JOIN", "NATURAL", "INNER", "LEFT", "RIGHT", "FULL", "CROSS",
+                                   "USING", "ON", "OUTER"})) {
             alias = items[next].token->text;
             next = nextSignificant(items, next);
         }
@@ -91,7 +96,7 @@ void rewriteJoinStar(const std::vector<Token> &tokens, const std::vector<Item> &
         }
         // [INNER | CROSS | LEFT | RIGHT | FULL] [OUTER] JOIN
         while (k != std::string::npos &&
-               isAnyWord(*items[k].token, {"INNER", "CROSS", "LEFT", "RIGHT", "FULL", "OUTER"}))
+               isOneOf(items[k], {"INNER", "CROSS", "LEFT", "RIGHT", "FULL", "OUTER"}))
             k = nextSignificant(items, k);
         if (k == std::string::npos || !isWord(items[k], "JOIN"))
             return; // a comma join or anything else: left as it is
@@ -117,9 +122,9 @@ void rewriteJoinStar(const std::vector<Token> &tokens, const std::vector<Item> &
         } else if (k != std::string::npos && isWord(items[k], "ON")) {
             // The condition runs to the next join or the end of FROM.
             k = nextSignificant(items, k);
-            while (k != std::string::npos && !endsFrom(items[k]) &&
-                   !isAnyWord(*items[k].token,
-                              {"JOIN", "NATURAL", "INNER", "LEFT", "RIGHT", "FULL", "CROSS"}))
+            while (
+                k != std::string::npos && !endsFrom(items[k]) &&
+                !isOneOf(items[k], {"JOIN", "NATURAL", "INNER", "LEFT", "RIGHT", "FULL", "CROSS"}))
                 k = nextSignificant(items, k);
         }
         if (!using_.empty())

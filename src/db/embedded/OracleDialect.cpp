@@ -418,6 +418,7 @@ std::string translateStatement(std::vector<Token> tokens, const DialectContext &
                                " TEMPORARY TABLE is not offered by the embedded engine; an Oracle "
                                "database runs it.");
     }
+    dialect::refuseUnofferedFeatures(tokens);
     // Partitions (of a table, a query's FROM, an outer join); PARTITION BY opening an analytic
     // window, after its "(", is the window's own.
     for (std::size_t i = 0, previous = tokens.size(); i < tokens.size(); ++i) {
