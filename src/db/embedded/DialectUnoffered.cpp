@@ -5,6 +5,8 @@
 #include "db/embedded/DialectLevels.h"
 #include "db/embedded/OracleBuiltins.h"
 
+#include <array>
+
 namespace bm::db::dialect {
 
 void refuseUnofferedFeatures(const std::vector<Token> &tokens) {
@@ -13,17 +15,22 @@ void refuseUnofferedFeatures(const std::vector<Token> &tokens) {
         return i < tokens.size() && tokens[i].is(word);
     };
     std::size_t previous = tokens.size();
+    std::array<char, 32> buffer;
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         const Token &t = tokens[i];
         if (t.isTrivia())
             continue;
-        const bool qualified = previous < tokens.size() && tokens[previous].isOp(".");
+        const std::size_t before = previous; // the significant token before this one
+        previous = i;
+        const bool qualified = before < tokens.size() && tokens[before].isOp(".");
+        if (t.kind != TokenKind::Word || qualified)
+            continue;
+        const std::string_view name = upperWord(t, buffer);
         const std::size_t after = next(i);
         const bool call = after < tokens.size() && tokens[after].isOp("(");
-        if (t.kind == TokenKind::Word && !qualified) {
-            const std::string name = upperAscii(t.text);
+        {
             if (call && isOracleBuiltinNotOffered(name))
-                notOffered(name);
+                notOffered(std::string(name));
             // WITH FUNCTION | PROCEDURE: PL/SQL declared in a query.
             if (name == "WITH" && (isAt(after, "FUNCTION") || isAt(after, "PROCEDURE")))
                 notOffered("A PL/SQL function declared in a WITH clause");
@@ -39,16 +46,15 @@ void refuseUnofferedFeatures(const std::vector<Token> &tokens) {
             if (name == "VERSIONS" && isAt(after, "BETWEEN"))
                 notOffered("A flashback query (VERSIONS BETWEEN)");
             // FROM TABLE(collection): a collection's elements as rows.
-            if (name == "TABLE" && call && previous < tokens.size() &&
-                (tokens[previous].is("FROM") || tokens[previous].is("JOIN") ||
-                 tokens[previous].isOp(",")))
+            if (name == "TABLE" && call && before < tokens.size() &&
+                (tokens[before].is("FROM") || tokens[before].is("JOIN") ||
+                 tokens[before].isOp(",")))
                 notOffered("TABLE(collection)");
             // DBMS_RANDOM.VALUE, DBMS_LOB.GETLENGTH(…): Oracle's supplied packages.
             if ((name.starts_with("DBMS_") || name.starts_with("UTL_")) && name != "UTL_RAW" &&
                 after < tokens.size() && tokens[after].isOp("."))
-                notOffered("The " + name + " package");
+                notOffered("The " + std::string(name) + " package");
         }
-        previous = i;
     }
 }
 
