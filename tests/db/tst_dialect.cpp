@@ -501,6 +501,20 @@ private slots:
                  QStringList({"DELETE STATEMENT optimizer=ALL_ROWS", "  DELETE of 'EMP'"}));
         QCOMPARE(values(*s, "SELECT COUNT(*) N FROM EMP", "N"), QStringList{"14"}); // not run
 
+        // Rows gathered into one by aggregates, or grouped in an index's order: Oracle shows the
+        // step though no sort is needed; an analytic function is no aggregate.
+        const auto planOf = [&](const QString &sql) {
+            s->execute(kDeletePlan.toStdString());
+            s->execute((kExplain + sql).toStdString());
+            return withoutFigures(values(*s, kPlanQuery, "PLAN")).mid(0, 3);
+        };
+        QCOMPARE(planOf("SELECT COUNT(*), MAX(sal) FROM emp"),
+                 QStringList({"SELECT STATEMENT optimizer=ALL_ROWS", "  SORT(AGGREGATE)",
+                              "    TABLE ACCESS(FULL) of 'EMP' TABLE)"}));
+        QCOMPARE(planOf("SELECT dname, COUNT(*) FROM dept GROUP BY dname").mid(0, 2),
+                 QStringList({"SELECT STATEMENT optimizer=ALL_ROWS", "  SORT(GROUP BY NOSORT)"}));
+        QVERIFY(!planOf("SELECT ename, COUNT(*) OVER () FROM emp").contains("  SORT(AGGREGATE)"));
+
         // An invalid statement fails with its own error and writes nothing.
         s->execute(kDeletePlan.toStdString());
         expectRejected([&] { s->execute((kExplain + "SELECT * FROM NOWHERE").toStdString()); },

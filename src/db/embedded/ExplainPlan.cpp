@@ -1,5 +1,6 @@
 #include "db/embedded/ExplainPlan.h"
 
+#include "db/embedded/DialectLevels.h"
 #include "db/embedded/PlanEstimates.h"
 #include "db/embedded/SchemaParser.h"
 #include "db/embedded/SchemaVersion.h"
@@ -147,12 +148,63 @@ std::string word(const std::string &text, std::size_t n) {
     return text.substr(pos, text.find(' ', pos) - pos);
 }
 
+// How the statement's own query block gathers its rows: by GROUP BY, or into one row by
+// aggregates alone. SQLite's plan says so only when it sorts to group.
+struct QueryShape {
+    bool grouped = false, aggregated = false;
+};
+
+QueryShape queryShape(const std::vector<Token> &tokens) {
+    QueryShape shape;
+    int depth = 0;
+    bool inSelectList = false;
+    std::size_t previous = tokens.size();
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const Token &t = tokens[i];
+        if (t.isTrivia())
+            continue;
+        if (t.isOp("(")) {
+            // An aggregate's call, unless OVER follows it (an analytic function).
+            if (depth == 0 && inSelectList && previous < tokens.size() &&
+                dialect::isAggregateName(tokens[previous])) {
+                int inner = 0;
+                std::size_t close = i;
+                for (; close < tokens.size(); ++close)
+                    if (tokens[close].isOp("("))
+                        ++inner;
+                    else if (tokens[close].isOp(")") && --inner == 0)
+                        break;
+                const std::size_t after = significantFrom(tokens, close + 1);
+                if (!(after < tokens.size() && tokens[after].is("OVER")))
+                    shape.aggregated = true;
+            }
+            ++depth;
+        } else if (t.isOp(")")) {
+            --depth;
+        } else if (depth == 0) {
+            if (t.is("SELECT"))
+                inSelectList = true;
+            else if (t.is("FROM"))
+                inSelectList = false;
+            else if (t.is("BY") && previous < tokens.size() && tokens[previous].is("GROUP"))
+                shape.grouped = true;
+            else if (t.is("UNION") || t.is("INTERSECT") || t.is("MINUS") || t.is("EXCEPT"))
+                return {}; // each block has its own shape
+        }
+        previous = i;
+    }
+    return shape;
+}
+
 class PlanBuilder {
 public:
-    PlanBuilder(sqlite3 *db, const SchemaInfo &info) : db_(db), info_(info) {}
+    PlanBuilder(sqlite3 *db, const SchemaInfo &info, QueryShape shape = {})
+        : db_(db), info_(info), shape_(shape) {}
 
     // The Oracle steps for one level of SQLite's plan (the children of one step).
     std::vector<Step> level(const std::vector<std::unique_ptr<SqliteStep>> &steps) {
+        const bool top = topPending_;
+        topPending_ = false;
         std::vector<Step> accesses, subqueries;
         bool orderBy = false, groupBy = false, distinct = false;
         for (const auto &s : steps) {
@@ -181,6 +233,10 @@ public:
         }
         if (groupBy)
             tree = wrap("SORT", "GROUP BY", std::move(tree));
+        else if (top && shape_.grouped) // grouped in the order an index reads the rows
+            tree = wrap("SORT", "GROUP BY NOSORT", std::move(tree));
+        else if (top && shape_.aggregated)
+            tree = wrap("SORT", "AGGREGATE", std::move(tree));
         if (distinct)
             tree = wrap("SORT", "UNIQUE", std::move(tree));
         if (orderBy)
@@ -300,6 +356,8 @@ private:
 
     sqlite3 *db_;
     const SchemaInfo &info_;
+    QueryShape shape_;
+    bool topPending_ = true; // the next level read is the statement's own
 };
 
 // Fills in each step's cost and cardinality, those under it first.
@@ -428,7 +486,7 @@ int explainPlan(sqlite3 *db, const std::vector<Token> &tokens, const DialectCont
     sqlite3_finalize(stmt);
 
     const SchemaInfo info = readSchema(db, inner);
-    PlanBuilder builder(db, info);
+    PlanBuilder builder(db, info, kind == "SELECT" ? queryShape(inner) : QueryShape{});
     Step top{kind + " STATEMENT", "", "", "", builder.level(root.children)};
     if (kind == "UPDATE" || kind == "DELETE" || kind == "INSERT") {
         Step change{kind == "INSERT" ? "LOAD TABLE CONVENTIONAL" : kind, "",
