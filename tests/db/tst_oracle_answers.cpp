@@ -1057,6 +1057,12 @@ private slots:
         QTest::newRow("a private temporary table")
             << "CREATE PRIVATE TEMPORARY TABLE ora$ptt_x (x NUMBER)"
             << "CREATE PRIVATE TEMPORARY TABLE is not offered by the embedded engine";
+        QTest::newRow("a subquery of two columns against one value")
+            << "SELECT ename FROM emp WHERE deptno IN (SELECT deptno, dname FROM dept)"
+            << "ORA-00913: too many values";
+        QTest::newRow("a pair against a subquery of one column")
+            << "SELECT ename FROM emp WHERE (deptno, job) IN (SELECT deptno FROM dept)"
+            << "ORA-00947: not enough values";
         QTest::newRow("sample") << "SELECT * FROM emp SAMPLE (50)"
                                 << "SAMPLE is not offered by the embedded engine";
         QTest::newRow("flashback") << "SELECT * FROM emp AS OF TIMESTAMP SYSDATE - 1"

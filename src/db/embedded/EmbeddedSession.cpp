@@ -34,6 +34,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <sqlite3.h>
 
 namespace bm::db {
@@ -616,6 +617,13 @@ std::string EmbeddedSession::oracleMessage(const std::string &message) const {
     if (startsWith(message, "no such column: "))
         return "ORA-00904: " + quotedPath(std::string_view(message).substr(16)) +
                ": invalid identifier";
+    // IN (SELECT a, b …) against one value, or a row of values against a query of fewer.
+    if (startsWith(message, "sub-select returns ")) {
+        int got = 0, expected = 0;
+        if (std::sscanf(message.c_str(), "sub-select returns %d columns - expected %d", &got,
+                        &expected) == 2)
+            return got > expected ? "ORA-00913: too many values" : "ORA-00947: not enough values";
+    }
     if (startsWith(message, "no such function: ")) {
         const std::string name = upperAscii(message.substr(18));
         if (isOracleBuiltinNotOffered(name))
