@@ -24,6 +24,11 @@ private slots:
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("expected");
         // NUMBER division is exact.
+        // An aggregate of the groups' aggregates: one row.
+        QTest::newRow("nested aggregates")
+            << "SELECT MAX(MIN(sal)), SUM(COUNT(DISTINCT job)), ROUND(AVG(MAX(sal)), 2) r FROM emp "
+               "WHERE job <> 'PRESIDENT' GROUP BY deptno HAVING COUNT(*) > 1"
+            << "1300,8,2766.67";
         QTest::newRow("7/2") << "SELECT 7/2 FROM dual"
                              << "3.5";
         QTest::newRow("whole quotient") << "SELECT 8/2 FROM dual"
@@ -353,6 +358,16 @@ private slots:
             << "SELECT AVG(sal) OVER (ORDER BY sal RANGE BETWEEN UNBOUNDED PRECEDING AND CURRENT "
                "ROW) FROM emp WHERE deptno = 30 AND sal < 2000 ORDER BY sal"
             << "950|1150|1150|1237.5|1310";
+        // An analytic function as an operand: its window goes with it.
+        QTest::newRow("share of the total")
+            << "SELECT ename, ROUND(100 * sal / SUM(sal) OVER (PARTITION BY deptno), 2), SUM(sal) "
+               "OVER (PARTITION BY deptno) - sal, RANK() OVER (ORDER BY sal DESC) + 1 || '.' FROM "
+               "emp WHERE deptno = 10 ORDER BY ename"
+            << "CLARK,28,6300,3.|KING,57.14,3750,2.|MILLER,14.86,7450,4.";
+        QTest::newRow("analytic over groups, inside a call")
+            << "SELECT deptno, ROUND(SUM(SUM(sal)) OVER () / 3, 1) FROM emp GROUP BY deptno "
+               "ORDER BY 1"
+            << "10,9675|20,9675|30,9675";
         QTest::newRow("analytic over groups")
             << "SELECT deptno, SUM(sal), SUM(SUM(sal)) OVER () FROM emp GROUP BY deptno ORDER BY 1"
             << "10,8750,29025|20,10875,29025|30,9400,29025";
@@ -1063,6 +1078,15 @@ private slots:
         QTest::newRow("a pair against a subquery of one column")
             << "SELECT ename FROM emp WHERE (deptno, job) IN (SELECT deptno FROM dept)"
             << "ORA-00947: not enough values";
+        QTest::newRow("nested aggregate without groups") << "SELECT MAX(MIN(sal)) FROM emp"
+                                                         << "ORA-00978: nested group function "
+                                                            "without GROUP BY";
+        QTest::newRow("nested aggregate beside a column")
+            << "SELECT deptno, MAX(MIN(sal)) FROM emp GROUP BY deptno"
+            << "ORA-00937: not a single-group group function";
+        QTest::newRow("nested aggregate beside a plain one")
+            << "SELECT MAX(MIN(sal)), COUNT(*) FROM emp GROUP BY deptno"
+            << "ORA-00937: not a single-group group function";
         QTest::newRow("sample") << "SELECT * FROM emp SAMPLE (50)"
                                 << "SAMPLE is not offered by the embedded engine";
         QTest::newRow("flashback") << "SELECT * FROM emp AS OF TIMESTAMP SYSDATE - 1"

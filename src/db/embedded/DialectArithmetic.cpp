@@ -35,8 +35,14 @@ std::size_t parseOperand(const std::vector<Item> &items, std::size_t i) {
     while (end + 1 < items.size() && items[end].isOp(".") && items[end + 1].isName())
         end += 2;
     const std::size_t next = nextSignificant(items, end - 1);
-    if (next != std::string::npos && !items[next].token)
+    if (next != std::string::npos && !items[next].token) {
         end = next + 1; // a call
+        // An analytic call goes on to its window: SUM(sal) OVER (…).
+        const std::size_t over = nextSignificant(items, next);
+        const std::size_t window = over == std::string::npos ? over : nextSignificant(items, over);
+        if (window != std::string::npos && isWord(items[over], "OVER") && !items[window].token)
+            end = window + 1;
+    }
     return end;
 }
 

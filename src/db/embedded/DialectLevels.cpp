@@ -128,8 +128,16 @@ std::size_t nextSignificant(const std::vector<Item> &items, std::size_t i) {
 std::size_t operandStart(const std::vector<Item> &items, std::size_t last) {
     std::size_t start = last;
     if (!items[last].token) {
+        std::size_t before = prevSignificant(items, last);
+        // An analytic call, name(…) OVER (…): the operand starts at its name.
+        if (before != std::string::npos && isWord(items[before], "OVER")) {
+            const std::size_t call = prevSignificant(items, before);
+            if (call == std::string::npos || items[call].token)
+                return start;
+            start = call;
+            before = prevSignificant(items, call);
+        }
         // A call: name(…)
-        const std::size_t before = prevSignificant(items, last);
         if (before != std::string::npos && items[before].isName())
             start = before;
     }
@@ -153,8 +161,15 @@ std::size_t operandEnd(const std::vector<Item> &items, std::size_t first) {
         ++end;
     if (items[end].isName()) {
         const std::size_t next = nextSignificant(items, end);
-        if (next != std::string::npos && !items[next].token)
+        if (next != std::string::npos && !items[next].token) {
             end = next; // a call, maybe with blanks before its parenthesis
+            // An analytic call goes on to its window: name(…) OVER (…).
+            const std::size_t over = nextSignificant(items, end);
+            const std::size_t window =
+                over == std::string::npos ? over : nextSignificant(items, over);
+            if (window != std::string::npos && isWord(items[over], "OVER") && !items[window].token)
+                end = window;
+        }
     }
     while (end + 2 < items.size() && items[end + 1].isOp(".") && items[end + 2].isName())
         end += 2;

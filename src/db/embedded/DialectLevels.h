@@ -138,6 +138,9 @@ void rewriteDmlAliases(std::vector<Token> &tokens);
 void rewritePivot(std::vector<Token> &tokens, const DialectContext &context);
 // x op ANY | SOME | ALL (query or list) in SQLite's terms.
 void rewriteQuantifiedComparisons(std::vector<Token> &tokens);
+// Aggregates of aggregates over a GROUP BY (MAX(MIN(sal)) … GROUP BY deptno) as the inner
+// aggregates in an inline view, aggregated outside it.
+void rewriteNestedAggregates(std::vector<Token> &tokens);
 // GROUP BY ROLLUP, CUBE and GROUPING SETS as one query per grouping set.
 void rewriteGroupingSets(std::vector<Token> &tokens);
 // LISTAGG … WITHIN GROUP (ORDER BY …) as the engine's BM_LISTAGG aggregate.

@@ -532,6 +532,7 @@ std::string translateStatement(std::vector<Token> tokens, const DialectContext &
     rewritePivot(tokens, context);
     rewriteQuantifiedComparisons(tokens);
     rewriteGroupingSets(tokens);
+    rewriteNestedAggregates(tokens);
     rewriteListagg(tokens);
     rewriteKeep(tokens);
     rewriteRatioToReport(tokens);

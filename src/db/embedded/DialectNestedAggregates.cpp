@@ -1,0 +1,146 @@
+// Aggregates of aggregates, as Oracle allows them over a GROUP BY: MAX(MIN(sal)) … GROUP BY
+// deptno is the greatest of the departments' smallest salaries. SQLite refuses an aggregate
+// inside another; the groups' values are computed in an inline view and aggregated outside it.
+
+#include "db/embedded/DialectLevels.h"
+#include "sql/AppError.h"
+
+namespace bm::db::dialect {
+
+namespace {
+
+// The ")" that closes the "(" at open, or tokens.size().
+std::size_t closing(const std::vector<Token> &t, std::size_t open) {
+    int depth = 0;
+    for (std::size_t i = open; i < t.size(); ++i)
+        if (t[i].isOp("("))
+            ++depth;
+        else if (t[i].isOp(")") && --depth == 0)
+            return i;
+    return t.size();
+}
+
+// An aggregate call starting at i: its name followed by "(".
+bool aggregateCallAt(const std::vector<Token> &t, std::size_t i, std::size_t &open) {
+    if (t[i].kind != TokenKind::Word || !isAggregateName(t[i]))
+        return false;
+    open = significantFrom(t, i + 1);
+    return open < t.size() && t[open].isOp("(");
+}
+
+[[noreturn]] void refused(const char *message) {
+    throw AppError(kErrStatementRejected, "Brindlemark embedded engine", message);
+}
+
+} // namespace
+
+void rewriteNestedAggregates(std::vector<Token> &tokens) {
+    if (!mentionsWord(tokens,
+                      {"MAX", "MIN", "SUM", "AVG", "COUNT", "STDDEV", "VARIANCE", "MEDIAN"}))
+        return;
+    // An analytic function over the groups' aggregates (SUM(SUM(sal)) OVER ()) is SQLite's own.
+    if (mentionsWord(tokens, {"OVER"}))
+        return;
+    // The statement's own query block: SELECT list FROM … at depth 0, nothing after GROUP BY
+    // and HAVING but the end.
+    const std::size_t select = significantFrom(tokens, 0);
+    if (select >= tokens.size() || !tokens[select].is("SELECT"))
+        return;
+    std::size_t from = tokens.size();
+    int depth = 0;
+    bool grouped = false, plain = true;
+    for (std::size_t i = select + 1; i < tokens.size(); ++i) {
+        const Token &t = tokens[i];
+        depth += t.isOp("(") ? 1 : t.isOp(")") ? -1 : 0;
+        if (depth != 0)
+            continue;
+        if (t.is("FROM") && from == tokens.size())
+            from = i;
+        else if (t.is("GROUP"))
+            grouped = true;
+        else if (isAnyWord(t, {"ORDER", "UNION", "INTERSECT", "MINUS", "EXCEPT", "CONNECT", "START",
+                               "FETCH", "OFFSET"}))
+            plain = false; // left as it is: the engine's other rules apply
+    }
+    if (from == tokens.size())
+        return;
+    // The select list's items, split at its commas; in each, the aggregates with an aggregate
+    // inside them, whose inner calls become the inline view's columns.
+    std::string inner, outer;
+    int columns = 0;
+    bool nested = false, single = false, bare = false;
+    std::size_t copied = select + 1;
+    bool itemAggregated = false, itemNamed = false;
+    const auto endItem = [&] {
+        bare = bare || (!itemAggregated && itemNamed);
+        itemAggregated = itemNamed = false;
+    };
+    int level = 0; // of the parentheses around a call that is no aggregate, as ROUND(…)
+    for (std::size_t i = select + 1; i < from; ++i) {
+        // A subquery in the list is a value of its own: its aggregates are not this level's.
+        if (tokens[i].isOp("(")) {
+            const std::size_t first = significantFrom(tokens, i + 1);
+            if (first < tokens.size() && (tokens[first].is("SELECT") || tokens[first].is("WITH"))) {
+                i = closing(tokens, i);
+                itemNamed = true;
+                continue;
+            }
+        }
+        level += tokens[i].isOp("(") ? 1 : tokens[i].isOp(")") ? -1 : 0;
+        if (tokens[i].isOp(",") && level == 0) {
+            endItem();
+            continue;
+        }
+        std::size_t open = 0;
+        if (!aggregateCallAt(tokens, i, open)) {
+            itemNamed = itemNamed ||
+                        (tokens[i].kind == TokenKind::Word && !isReservedWord(tokens[i]) &&
+                         !tokens[i].is("AS")) ||
+                        tokens[i].kind == TokenKind::QuotedName;
+            continue;
+        }
+        const std::size_t close = closing(tokens, open);
+        if (close >= from)
+            return;
+        itemAggregated = true;
+        bool hasInner = false;
+        for (std::size_t k = open + 1; k < close; ++k) {
+            std::size_t innerOpen = 0;
+            if (!aggregateCallAt(tokens, k, innerOpen))
+                continue;
+            const std::size_t innerClose = closing(tokens, innerOpen);
+            if (innerClose >= close)
+                return;
+            hasInner = true;
+            const std::string name = "__bm_g" + std::to_string(++columns);
+            inner +=
+                (inner.empty() ? "" : ", ") + joinTokens(tokens, k, innerClose + 1) + " AS " + name;
+            outer += joinTokens(tokens, copied, k) + name;
+            copied = innerClose + 1;
+            k = innerClose;
+        }
+        nested = nested || hasInner;
+        single = single || !hasInner;
+        i = close;
+    }
+    endItem();
+    if (!nested)
+        return;
+    if (!grouped)
+        refused("ORA-00978: nested group function without GROUP BY");
+    // Beside aggregates over the groups, a column or an aggregate over the rows has no one value.
+    if (single || bare)
+        refused("ORA-00937: not a single-group group function");
+    if (!plain)
+        return;
+    outer += joinTokens(tokens, copied, from);
+    std::size_t end = tokens.size();
+    while (end > from && (tokens[end - 1].isTrivia() || tokens[end - 1].isOp(";")))
+        --end;
+    const std::string text = joinTokens(tokens, 0, select) + "SELECT " + outer + " FROM (SELECT " +
+                             inner + " " + joinTokens(tokens, from, end) + ")" +
+                             joinTokens(tokens, end, tokens.size());
+    tokens = tokenize(text);
+}
+
+} // namespace bm::db::dialect
