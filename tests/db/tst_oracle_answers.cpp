@@ -29,6 +29,11 @@ private slots:
             << "SELECT MAX(MIN(sal)), SUM(COUNT(DISTINCT job)), ROUND(AVG(MAX(sal)), 2) r FROM emp "
                "WHERE job <> 'PRESIDENT' GROUP BY deptno HAVING COUNT(*) > 1"
             << "1300,8,2766.67";
+        QTest::newRow("nested aggregates in an inline view, a scalar subquery and WITH")
+            << "WITH x AS (SELECT AVG(MAX(sal)) a FROM emp GROUP BY deptno) SELECT ROUND(x.a), "
+               "(SELECT MAX(COUNT(*)) FROM emp GROUP BY job), v.m FROM x, (SELECT MAX(MIN(sal)) m "
+               "FROM emp GROUP BY deptno) v"
+            << "3617,4,1300";
         QTest::newRow("7/2") << "SELECT 7/2 FROM dual"
                              << "3.5";
         QTest::newRow("whole quotient") << "SELECT 8/2 FROM dual"

@@ -32,20 +32,12 @@ bool aggregateCallAt(const std::vector<Token> &t, std::size_t i, std::size_t &op
     throw AppError(kErrStatementRejected, "Brindlemark embedded engine", message);
 }
 
-} // namespace
-
-void rewriteNestedAggregates(std::vector<Token> &tokens) {
-    if (!mentionsWord(tokens,
-                      {"MAX", "MIN", "SUM", "AVG", "COUNT", "STDDEV", "VARIANCE", "MEDIAN"}))
-        return;
-    // An analytic function over the groups' aggregates (SUM(SUM(sal)) OVER ()) is SQLite's own.
-    if (mentionsWord(tokens, {"OVER"}))
-        return;
-    // The statement's own query block: SELECT list FROM … at depth 0, nothing after GROUP BY
-    // and HAVING but the end.
+// One query block, SELECT list FROM … at depth 0, nothing after GROUP BY and HAVING but the
+// end; true when it was rewritten.
+bool rewriteBlock(std::vector<Token> &tokens) {
     const std::size_t select = significantFrom(tokens, 0);
     if (select >= tokens.size() || !tokens[select].is("SELECT"))
-        return;
+        return false;
     std::size_t from = tokens.size();
     int depth = 0;
     bool grouped = false, plain = true;
@@ -63,7 +55,7 @@ void rewriteNestedAggregates(std::vector<Token> &tokens) {
             plain = false; // left as it is: the engine's other rules apply
     }
     if (from == tokens.size())
-        return;
+        return false;
     // The select list's items, split at its commas; in each, the aggregates with an aggregate
     // inside them, whose inner calls become the inline view's columns.
     std::string inner, outer;
@@ -101,7 +93,7 @@ void rewriteNestedAggregates(std::vector<Token> &tokens) {
         }
         const std::size_t close = closing(tokens, open);
         if (close >= from)
-            return;
+            return false;
         itemAggregated = true;
         bool hasInner = false;
         for (std::size_t k = open + 1; k < close; ++k) {
@@ -110,7 +102,7 @@ void rewriteNestedAggregates(std::vector<Token> &tokens) {
                 continue;
             const std::size_t innerClose = closing(tokens, innerOpen);
             if (innerClose >= close)
-                return;
+                return false;
             hasInner = true;
             const std::string name = "__bm_g" + std::to_string(++columns);
             inner +=
@@ -125,14 +117,14 @@ void rewriteNestedAggregates(std::vector<Token> &tokens) {
     }
     endItem();
     if (!nested)
-        return;
+        return false;
     if (!grouped)
         refused("ORA-00978: nested group function without GROUP BY");
     // Beside aggregates over the groups, a column or an aggregate over the rows has no one value.
     if (single || bare)
         refused("ORA-00937: not a single-group group function");
     if (!plain)
-        return;
+        return false;
     outer += joinTokens(tokens, copied, from);
     std::size_t end = tokens.size();
     while (end > from && (tokens[end - 1].isTrivia() || tokens[end - 1].isOp(";")))
@@ -141,6 +133,36 @@ void rewriteNestedAggregates(std::vector<Token> &tokens) {
                              inner + " " + joinTokens(tokens, from, end) + ")" +
                              joinTokens(tokens, end, tokens.size());
     tokens = tokenize(text);
+    return true;
+}
+
+} // namespace
+
+void rewriteNestedAggregates(std::vector<Token> &tokens) {
+    if (!mentionsWord(tokens,
+                      {"MAX", "MIN", "SUM", "AVG", "COUNT", "STDDEV", "VARIANCE", "MEDIAN"}))
+        return;
+    // An analytic function over the groups' aggregates (SUM(SUM(sal)) OVER ()) is SQLite's own.
+    if (mentionsWord(tokens, {"OVER"}))
+        return;
+    // The query blocks in parentheses, the last first: a block's own blocks are done before it,
+    // and the places of the tokens before it stay.
+    for (std::size_t i = tokens.size(); i-- > 0;) {
+        if (!tokens[i].isOp("("))
+            continue;
+        const std::size_t first = significantFrom(tokens, i + 1);
+        const std::size_t close = closing(tokens, i);
+        if (first >= close || close >= tokens.size() || !tokens[first].is("SELECT"))
+            continue;
+        std::vector<Token> block(tokens.begin() + std::ptrdiff_t(first),
+                                 tokens.begin() + std::ptrdiff_t(close));
+        if (!rewriteBlock(block))
+            continue;
+        tokens.erase(tokens.begin() + std::ptrdiff_t(first),
+                     tokens.begin() + std::ptrdiff_t(close));
+        tokens.insert(tokens.begin() + std::ptrdiff_t(first), block.begin(), block.end());
+    }
+    rewriteBlock(tokens);
 }
 
 } // namespace bm::db::dialect
