@@ -9,17 +9,6 @@ namespace bm::db::dialect {
 
 namespace {
 
-// The ")" that closes the "(" at open, or tokens.size().
-std::size_t closing(const std::vector<Token> &t, std::size_t open) {
-    int depth = 0;
-    for (std::size_t i = open; i < t.size(); ++i)
-        if (t[i].isOp("("))
-            ++depth;
-        else if (t[i].isOp(")") && --depth == 0)
-            return i;
-    return t.size();
-}
-
 // An aggregate call starting at i: its name followed by "(".
 bool aggregateCallAt(const std::vector<Token> &t, std::size_t i, std::size_t &open) {
     if (t[i].kind != TokenKind::Word || !isAggregateName(t[i]))
@@ -73,7 +62,7 @@ bool rewriteBlock(std::vector<Token> &tokens) {
         if (tokens[i].isOp("(")) {
             const std::size_t first = significantFrom(tokens, i + 1);
             if (first < tokens.size() && (tokens[first].is("SELECT") || tokens[first].is("WITH"))) {
-                i = closing(tokens, i);
+                i = closingParenthesis(tokens, i);
                 itemNamed = true;
                 continue;
             }
@@ -91,7 +80,7 @@ bool rewriteBlock(std::vector<Token> &tokens) {
                         tokens[i].kind == TokenKind::QuotedName;
             continue;
         }
-        const std::size_t close = closing(tokens, open);
+        const std::size_t close = closingParenthesis(tokens, open);
         if (close >= from)
             return false;
         itemAggregated = true;
@@ -100,7 +89,7 @@ bool rewriteBlock(std::vector<Token> &tokens) {
             std::size_t innerOpen = 0;
             if (!aggregateCallAt(tokens, k, innerOpen))
                 continue;
-            const std::size_t innerClose = closing(tokens, innerOpen);
+            const std::size_t innerClose = closingParenthesis(tokens, innerOpen);
             if (innerClose >= close)
                 return false;
             hasInner = true;
@@ -151,7 +140,7 @@ void rewriteNestedAggregates(std::vector<Token> &tokens) {
         if (!tokens[i].isOp("("))
             continue;
         const std::size_t first = significantFrom(tokens, i + 1);
-        const std::size_t close = closing(tokens, i);
+        const std::size_t close = closingParenthesis(tokens, i);
         if (first >= close || close >= tokens.size() || !tokens[first].is("SELECT"))
             continue;
         std::vector<Token> block(tokens.begin() + std::ptrdiff_t(first),

@@ -167,14 +167,8 @@ QueryShape queryShape(const std::vector<Token> &tokens) {
             // An aggregate's call, unless OVER follows it (an analytic function).
             if (depth == 0 && inSelectList && previous < tokens.size() &&
                 dialect::isAggregateName(tokens[previous])) {
-                int inner = 0;
-                std::size_t close = i;
-                for (; close < tokens.size(); ++close)
-                    if (tokens[close].isOp("("))
-                        ++inner;
-                    else if (tokens[close].isOp(")") && --inner == 0)
-                        break;
-                const std::size_t after = significantFrom(tokens, close + 1);
+                const std::size_t after =
+                    significantFrom(tokens, closingParenthesis(tokens, i) + 1);
                 if (!(after < tokens.size() && tokens[after].is("OVER")))
                     shape.aggregated = true;
             }
