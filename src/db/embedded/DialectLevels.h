@@ -99,9 +99,9 @@ std::string itemText(const std::vector<Token> &tokens, const std::vector<Item> &
                      std::size_t first, std::size_t last);
 
 // Refuses, saying they are not offered, the Oracle features the engine does not run and SQLite
-// would take for bad syntax or unknown names: functions such as XMLELEMENT or JSON_OBJECT,
-// MATCH_RECOGNIZE, SAMPLE, flashback queries, TABLE(collection), supplied packages, PL/SQL in
-// a WITH clause.
+// would take for bad syntax or unknown names: temporary tables, partitions, INTERVAL columns,
+// functions such as XMLELEMENT or JSON_OBJECT, MATCH_RECOGNIZE, SAMPLE, flashback queries,
+// TABLE(collection), supplied packages, PL/SQL in a WITH clause.
 void refuseUnofferedFeatures(const std::vector<Token> &tokens);
 
 // SELECT * over joins with USING or NATURAL written out in Oracle's order: the join columns

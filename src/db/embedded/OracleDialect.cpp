@@ -403,44 +403,7 @@ std::string translateStatement(std::vector<Token> tokens, const DialectContext &
                            "Privileges, auditing, users and roles are not offered by the embedded "
                            "engine, whose database has one user; an Oracle database runs them.");
     }
-    // Temporary tables: a global one's definition stays while its rows are each session's own,
-    // which the embedded database (one file, its tables shared) does not keep apart.
-    {
-        const std::size_t first = significantFrom(tokens, 0);
-        const std::size_t second = significantFrom(tokens, first + 1);
-        const std::size_t third = significantFrom(tokens, second + 1);
-        if (third < tokens.size() && tokens[first].is("CREATE") &&
-            (tokens[second].is("GLOBAL") || tokens[second].is("PRIVATE")) &&
-            tokens[third].is("TEMPORARY"))
-            throw AppError(kErrStatementRejected, "Brindlemark embedded engine",
-                           std::string("CREATE ") +
-                               (tokens[second].is("GLOBAL") ? "GLOBAL" : "PRIVATE") +
-                               " TEMPORARY TABLE is not offered by the embedded engine; an Oracle "
-                               "database runs it.");
-    }
     dialect::refuseUnofferedFeatures(tokens);
-    // Partitions (of a table, a query's FROM, an outer join); PARTITION BY opening an analytic
-    // window, after its "(", is the window's own.
-    for (std::size_t i = 0, previous = tokens.size(); i < tokens.size(); ++i) {
-        if (tokens[i].isTrivia())
-            continue;
-        if (tokens[i].is("PARTITION") && !(previous < tokens.size() && tokens[previous].isOp("(")))
-            throw AppError(kErrStatementRejected, "Brindlemark embedded engine",
-                           "Partitioning is not offered by the embedded engine; an Oracle "
-                           "database runs it.");
-        previous = i;
-    }
-    // A column of an INTERVAL type: the engine keeps intervals only as values of expressions.
-    if (const std::size_t first = significantFrom(tokens, 0);
-        first < tokens.size() && (tokens[first].is("CREATE") || tokens[first].is("ALTER")))
-        for (std::size_t i = first; i < tokens.size(); ++i)
-            if (tokens[i].is("INTERVAL")) {
-                const std::size_t next = significantFrom(tokens, i + 1);
-                if (next < tokens.size() && (tokens[next].is("DAY") || tokens[next].is("YEAR")))
-                    throw AppError(kErrStatementRejected, "Brindlemark embedded engine",
-                                   "Columns of an INTERVAL type are not offered by the embedded "
-                                   "engine; an Oracle database holds them.");
-            }
     // RETURNING … INTO puts values into PL/SQL variables.
     for (int depth = 0, returning = 0; const Token &t : tokens) {
         depth += t.isOp("(") ? 1 : t.isOp(")") ? -1 : 0;
