@@ -284,19 +284,16 @@ void rewriteSequenceReferences(std::vector<Token> &tokens) {
         int site = 0;
     };
     std::map<std::string, Named> named;
+    // The sequence's name before ".NEXTVAL" at i, or none.
     const auto sequenceAt = [&](std::size_t i) -> std::optional<std::size_t> {
-        std::size_t dot = i;
-        while (dot > 0 && tokens[dot - 1].isTrivia())
-            --dot;
-        if (dot == 0 || !tokens[dot - 1].isOp("."))
+        const std::size_t dot = significantBefore(tokens, i);
+        if (dot >= tokens.size() || !tokens[dot].isOp("."))
             return std::nullopt;
-        std::size_t name = dot - 1;
-        while (name > 0 && tokens[name - 1].isTrivia())
-            --name;
-        if (name == 0 || (tokens[name - 1].kind != TokenKind::Word &&
-                          tokens[name - 1].kind != TokenKind::QuotedName))
+        const std::size_t name = significantBefore(tokens, dot);
+        if (name >= tokens.size() ||
+            (tokens[name].kind != TokenKind::Word && tokens[name].kind != TokenKind::QuotedName))
             return std::nullopt;
-        return name - 1;
+        return name;
     };
     for (std::size_t i = 0; i < tokens.size(); ++i)
         if (tokens[i].is("NEXTVAL") || tokens[i].is("CURRVAL"))
@@ -308,18 +305,10 @@ void rewriteSequenceReferences(std::vector<Token> &tokens) {
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         if (!tokens[i].is("NEXTVAL") && !tokens[i].is("CURRVAL"))
             continue;
-        std::size_t dot = i;
-        while (dot > 0 && tokens[dot - 1].isTrivia())
-            --dot;
-        if (dot == 0 || !tokens[dot - 1].isOp("."))
+        const auto at = sequenceAt(i);
+        if (!at)
             continue;
-        std::size_t name = dot - 1;
-        while (name > 0 && tokens[name - 1].isTrivia())
-            --name;
-        if (name == 0 || (tokens[name - 1].kind != TokenKind::Word &&
-                          tokens[name - 1].kind != TokenKind::QuotedName))
-            continue;
-        const std::string sequence = sequenceName(tokens[name - 1]);
+        const std::string sequence = sequenceName(tokens[*at]);
         Named &n = named[sequence];
         const std::string call =
             n.next && n.count > 1
@@ -327,7 +316,7 @@ void rewriteSequenceReferences(std::vector<Token> &tokens) {
                       std::to_string(n.count) + ")"
                 : std::string(tokens[i].is("NEXTVAL") ? "bm_nextval(" : "bm_currval(") +
                       quoteString(sequence) + ")";
-        for (std::size_t k = name - 1; k < i; ++k)
+        for (std::size_t k = *at; k < i; ++k)
             tokens[k] = {TokenKind::Space, ""};
         tokens[i] = {TokenKind::Word, call};
     }
